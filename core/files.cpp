@@ -1,0 +1,104 @@
+#include "core/files.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <random>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace dravna {
+
+namespace fs = std::filesystem;
+
+fs::path fsPath(const std::string& utf8) {
+    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+}
+
+std::string utf8Path(const fs::path& path) {
+    const std::u8string s = path.u8string();
+    return std::string(reinterpret_cast<const char*>(s.data()), s.size());
+}
+
+Error fsError(const std::error_code& ec, const std::string& path) {
+    const std::error_condition cond = ec.default_error_condition();
+    const int err = cond.category() == std::generic_category() ? cond.value() : EIO;
+    return errnoError(err, path);
+}
+
+Result<std::string> readFile(const std::string& path) {
+    std::error_code ec;
+    if (fs::is_directory(fsPath(path), ec)) return std::unexpected(errnoError(EISDIR, path));
+    std::ifstream in(fsPath(path), std::ios::binary);
+    if (!in) return std::unexpected(errnoError(errno ? errno : ENOENT, path));
+    std::string data;
+    char buf[64 * 1024];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) data.append(buf, static_cast<size_t>(in.gcount()));
+    if (in.bad()) return std::unexpected(errnoError(EIO, path));
+    return data;
+}
+
+static std::string temporarySibling(const std::string& path) {
+    static std::atomic<unsigned> counter{0};
+    thread_local std::mt19937 rng{std::random_device{}()};
+    return path + ".tmp-" + std::to_string(rng() % 1000000) + "-" + std::to_string(counter++);
+}
+
+// Errors name `shown`, the file the caller asked for, not the temporary one.
+static Result<void> writeAndSync(const std::string& path, std::string_view data, const std::string& shown) {
+    std::FILE* f = nullptr;
+#ifdef _WIN32
+    f = _wfopen(fsPath(path).c_str(), L"wb");
+#else
+    f = std::fopen(path.c_str(), "wb");
+#endif
+    if (!f) return std::unexpected(errnoError(errno, shown));
+    const bool written = std::fwrite(data.data(), 1, data.size(), f) == data.size() && std::fflush(f) == 0;
+    int err = written ? 0 : (errno ? errno : EIO);
+#ifndef _WIN32
+    if (written && ::fsync(fileno(f)) != 0) err = errno;
+#endif
+    if (std::fclose(f) != 0 && err == 0) err = errno ? errno : EIO;
+    if (err) return std::unexpected(errnoError(err, shown));
+    return {};
+}
+
+Result<void> writeFileAtomic(const std::string& path, std::string_view data) {
+    const std::string tmp = temporarySibling(path);
+    if (auto r = writeAndSync(tmp, data, path); !r) {
+        std::error_code ignored;
+        fs::remove(fsPath(tmp), ignored);
+        return std::unexpected(std::move(r).error());
+    }
+    std::error_code ec;
+    fs::rename(fsPath(tmp), fsPath(path), ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(fsPath(tmp), ignored);
+        return std::unexpected(fsError(ec, path));
+    }
+    return {};
+}
+
+Result<void> makeDirs(const std::string& path) {
+    std::error_code ec;
+    fs::create_directories(fsPath(path), ec);
+    if (ec) return std::unexpected(fsError(ec, path));
+    return {};
+}
+
+bool isDirectory(const std::string& path) {
+    std::error_code ec;
+    return fs::is_directory(fsPath(path), ec);
+}
+
+bool isRegularEntry(const std::string& path) {
+    std::error_code ec;
+    const auto st = fs::status(fsPath(path), ec);
+    return !ec && fs::exists(st) && !fs::is_directory(st);
+}
+
+}  // namespace dravna

@@ -1,0 +1,152 @@
+// dravna-call: the App and its method table without a window. Reads one JSON
+// request per line on stdin and prints answers, events and what the program
+// asked of the desktop, one JSON object per line on stdout.
+
+#include <cstdio>
+#include <deque>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/api.h"
+#include "core/app.h"
+#include "platform/environment.h"
+#include "platform/processes.h"
+
+namespace dravna {
+namespace {
+
+class Output {
+public:
+    void line(const std::string& text) {
+        std::lock_guard lock(mu_);
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    }
+
+private:
+    std::mutex mu_;
+};
+
+std::string text(const std::string& s) { return encodeJson(s); }
+
+// Records what the program asks of the window instead of doing it.
+class RecordingShell : public Shell {
+public:
+    explicit RecordingShell(Output& out) : out_(out) {}
+
+    void emit(const std::string& event, const std::string& json) override {
+        out_.line("{\"event\":" + text(event) + ",\"data\":" + json + "}");
+    }
+    Result<std::string> chooseFolder(const std::string&) override {
+        std::lock_guard lock(mu_);
+        if (answers_.empty()) return std::string();
+        auto next = std::move(answers_.front());
+        answers_.pop_front();
+        return next;
+    }
+    void minimise() override { window("minimise"); }
+    void toggleMaximise() override { window("toggle-maximise"); }
+    void unminimise() override { window("unminimise"); }
+    void show() override { window("show"); }
+    void quit() override { window("quit"); }
+    void openAddress(const std::string& address) override { out_.line("{\"opened\":" + text(address) + "}"); }
+
+    void queueAnswer(Result<std::string> answer) {
+        std::lock_guard lock(mu_);
+        answers_.push_back(std::move(answer));
+    }
+
+private:
+    void window(const char* what) { out_.line(std::string("{\"window\":\"") + what + "\"}"); }
+
+    Output& out_;
+    std::mutex mu_;
+    std::deque<Result<std::string>> answers_;
+};
+
+// The machine's processes, except that programs started without waiting are
+// only recorded; DRAVNA_FAKE_SIGNATURE stands in for the signature checker.
+class RecordingProcesses : public Processes {
+public:
+    RecordingProcesses(Processes& real, Environment& env, Output& out) : real_(real), env_(env), out_(out) {}
+
+    Result<std::string> runOutput(const std::string& program, const std::vector<std::string>& args,
+                                  const RunOptions& options) override {
+        return real_.runOutput(program, args, options);
+    }
+    Result<void> start(const std::string& program, const std::string& arg) override {
+        out_.line("{\"started\":[" + text(program) + "," + text(arg) + "]}");
+        return {};
+    }
+    Result<std::string> processList() override { return real_.processList(); }
+    Result<void> openFolder(const std::string& folder) override {
+#ifdef _WIN32
+        return start("explorer", folder);
+#else
+        return start("xdg-open", folder);
+#endif
+    }
+    Result<std::string> signatureCheck(const std::string& file) override {
+        if (std::string fake = env_.get("DRAVNA_FAKE_SIGNATURE"); !fake.empty()) return fake;
+        return real_.signatureCheck(file);
+    }
+    Result<void> startInstaller(const std::string& file) override {
+        out_.line("{\"started\":[" + text(file) + "]}");
+        return {};
+    }
+
+private:
+    Processes& real_;
+    Environment& env_;
+    Output& out_;
+};
+
+void serve(App& app, RecordingShell& shell, Output& out) {
+    std::vector<std::thread> calls;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        auto request = json::parse(line);
+        if (!request || !request->is_object()) {
+            out.line("{\"error\":" + text(request ? "запрос должен быть объектом" : request.error().message()) + "}");
+            continue;
+        }
+        const json::Value id = request->value("id", json::Value());
+        const std::string idText = id.dump();
+        if (request->contains("shell")) {
+            const std::string kind = request->value("shell", "");
+            if (kind == "folder") shell.queueAnswer(request->value("answer", ""));
+            else if (kind == "folder-error") shell.queueAnswer(fail(request->value("message", "")));
+            continue;
+        }
+        const std::string method = request->value("call", "");
+        json::Value args = request->value("args", json::Value::array());
+        calls.emplace_back([&app, &out, idText, method, args = std::move(args)] {
+            auto r = invoke(app, method, args);
+            if (r) out.line("{\"id\":" + idText + ",\"result\":" + *r + "}");
+            else out.line("{\"id\":" + idText + ",\"error\":" + text(r.error().message()) + "}");
+        });
+    }
+    for (auto& t : calls) t.join();
+    app.waitForBackgroundTasks();
+}
+
+}  // namespace
+}  // namespace dravna
+
+int main() {
+    using namespace dravna;
+    Output out;
+    Platform platform = nativePlatform();
+    RecordingProcesses processes(*platform.processes, *platform.environment, out);
+    platform.processes = &processes;
+    RecordingShell shell(out);
+    App app(platform);
+    app.startup(&shell);
+    serve(app, shell, out);
+    return 0;
+}

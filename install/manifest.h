@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+#include "core/error.h"
+#include "core/records.h"
+
+namespace dravna {
+
+// "BepInEx/dravna.json" under the game folder.
+std::string manifestPath(const std::string& gameFolder);
+// Never fails: a missing or broken file gives an empty manifest.
+Manifest loadManifest(const std::string& gameFolder);
+Result<void> saveManifest(const std::string& gameFolder, const Manifest& manifest);
+
+}  // namespace dravna

@@ -1,0 +1,142 @@
+#include "support/test_support.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include <httplib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace dravna::test {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+    std::random_device rd;
+    for (;;) {
+        auto p = fs::temp_directory_path() / ("dravna-test-" + std::to_string(rd()));
+        std::error_code ec;
+        if (fs::create_directory(p, ec)) {
+            path_ = p.string();
+            return;
+        }
+    }
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+void writeText(const std::string& path, const std::string& text) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string FakeEnvironment::get(std::string_view name) const {
+    auto it = vars.find(std::string(name));
+    return it == vars.end() ? "" : it->second;
+}
+
+std::vector<std::string> FakeRegistry::readStrings(RegistryRoot root, const std::string& key,
+                                                   const std::vector<std::string>& names) {
+    openedKeys.push_back((root == RegistryRoot::CurrentUser ? "HKCU\\" : "HKLM\\") + key);
+    std::vector<std::string> out;
+    for (const auto& n : names) {
+        auto it = values.find({root, key, n});
+        out.push_back(it == values.end() ? "" : it->second);
+    }
+    return out;
+}
+
+Result<std::string> FakeProcesses::runOutput(const std::string& program, const std::vector<std::string>&,
+                                             const RunOptions&) {
+    return fail("не найдена программа " + program);
+}
+
+Result<void> FakeProcesses::start(const std::string& program, const std::string& arg) {
+    started.push_back({program, arg});
+    return {};
+}
+
+Result<std::string> FakeProcesses::processList() {
+    if (listFails) return fail("нет списка процессов");
+    return list;
+}
+
+Result<void> FakeProcesses::openFolder(const std::string& folder) { return start("file-manager", folder); }
+
+Result<std::string> FakeProcesses::signatureCheck(const std::string&) {
+    if (signature.empty()) return fail("проверка подписи недоступна");
+    return signature;
+}
+
+Result<void> FakeProcesses::startInstaller(const std::string& file) {
+    started.push_back({file});
+    return {};
+}
+
+void RecordingShell::emit(const std::string& event, const std::string& json) {
+    std::lock_guard lock(mu);
+    events.emplace_back(event, json);
+}
+
+Result<std::string> RecordingShell::chooseFolder(const std::string& title) {
+    std::lock_guard lock(mu);
+    folderTitles.push_back(title);
+    if (folderAnswers.empty()) return std::string();
+    auto next = std::move(folderAnswers.front());
+    folderAnswers.erase(folderAnswers.begin());
+    return next;
+}
+
+void RecordingShell::openAddress(const std::string& address) {
+    std::lock_guard lock(mu);
+    opened.push_back(address);
+}
+
+void RecordingShell::record(const char* what) {
+    std::lock_guard lock(mu);
+    window.emplace_back(what);
+}
+
+LoopbackServer::LoopbackServer() : server_(std::make_unique<httplib::Server>()) {}
+
+void LoopbackServer::start() {
+    port_ = server_->bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    server_->wait_until_ready();
+}
+
+LoopbackServer::~LoopbackServer() {
+    server_->stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+HarnessRun runHarness(const std::vector<std::string>& input, const std::map<std::string, std::string>& env) {
+    TempDir io;
+    const std::string in = io / "in.txt", out = io / "out.txt";
+    std::string text;
+    for (const auto& l : input) text += l + "\n";
+    writeText(in, text);
+    std::string command;
+    for (const auto& [k, v] : env) command += k + "='" + v + "' ";
+    command += std::string("'") + DRAVNA_CALL + "' < '" + in + "' > '" + out + "'";
+    const int raw = std::system(("env " + command).c_str());
+    HarnessRun run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::istringstream lines(readText(out));
+    for (std::string l; std::getline(lines, l);) run.lines.push_back(l);
+    return run;
+}
+
+}  // namespace dravna::test

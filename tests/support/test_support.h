@@ -1,0 +1,128 @@
+#pragma once
+
+// Shared test helpers: temporary folders, fake machine facilities, a
+// loopback server and the dravna-call runner.
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/environment.h"
+#include "platform/platform.h"
+#include "platform/processes.h"
+#include "platform/registry.h"
+#include "platform/shell.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace dravna::test {
+
+// A fresh folder, deleted with everything in it at the end of the test.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& rel) const { return path_ + "/" + rel; }
+
+private:
+    std::string path_;
+};
+
+void writeText(const std::string& path, const std::string& text);  // makes parent folders
+std::string readText(const std::string& path);
+
+// Variables are only what the test sets; data and temp folders are given.
+class FakeEnvironment : public Environment {
+public:
+    std::map<std::string, std::string> vars;
+    std::string data, temp, home;
+    std::string get(std::string_view name) const override;
+    std::string dataBase() const override { return data; }
+    std::string tempDir() const override { return temp; }
+    std::string homeDir() const override { return home; }
+};
+
+class FakeRegistry : public Registry {
+public:
+    // (root, key, name) -> value
+    std::map<std::tuple<RegistryRoot, std::string, std::string>, std::string> values;
+    std::vector<std::string> openedKeys;
+    std::vector<std::string> readStrings(RegistryRoot root, const std::string& key,
+                                         const std::vector<std::string>& names) override;
+};
+
+class FakeProcesses : public Processes {
+public:
+    std::string list;              // processList() answer
+    bool listFails = false;
+    std::vector<std::vector<std::string>> started;
+    std::string signature = "";    // signatureCheck() answer; "" fails
+    Result<std::string> runOutput(const std::string&, const std::vector<std::string>&, const RunOptions&) override;
+    Result<void> start(const std::string& program, const std::string& arg) override;
+    Result<std::string> processList() override;
+    Result<void> openFolder(const std::string& folder) override;
+    Result<std::string> signatureCheck(const std::string& file) override;
+    Result<void> startInstaller(const std::string& file) override;
+};
+
+class RecordingShell : public Shell {
+public:
+    std::vector<std::pair<std::string, std::string>> events;
+    std::vector<std::string> opened, window;
+    std::vector<Result<std::string>> folderAnswers;
+    std::vector<std::string> folderTitles;
+    std::mutex mu;
+    void emit(const std::string& event, const std::string& json) override;
+    Result<std::string> chooseFolder(const std::string& title) override;
+    void minimise() override { record("minimise"); }
+    void toggleMaximise() override { record("toggle-maximise"); }
+    void unminimise() override { record("unminimise"); }
+    void show() override { record("show"); }
+    void quit() override { record("quit"); }
+    void openAddress(const std::string& address) override;
+
+private:
+    void record(const char* what);
+};
+
+// All fakes together, wired into one Platform.
+struct FakeMachine {
+    FakeEnvironment environment;
+    FakeRegistry registry;
+    FakeProcesses processes;
+    Platform platform() { return Platform{&registry, &processes, &environment}; }
+};
+
+// A cpp-httplib server on 127.0.0.1 with a free port, stopped at the end.
+class LoopbackServer {
+public:
+    LoopbackServer();
+    ~LoopbackServer();
+    httplib::Server& server() { return *server_; }
+    // Starts listening; call after the routes are set.
+    void start();
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    int port() const { return port_; }
+
+private:
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+    int port_ = 0;
+};
+
+// Runs build/dravna-call with the given stdin lines and extra environment;
+// answers every stdout line.
+struct HarnessRun {
+    std::vector<std::string> lines;
+    int status = -1;
+};
+HarnessRun runHarness(const std::vector<std::string>& input, const std::map<std::string, std::string>& env);
+
+}  // namespace dravna::test
