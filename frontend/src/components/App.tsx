@@ -1,0 +1,83 @@
+import { useEffect, useRef, useState } from 'preact/hooks';
+import type { Actions } from '../lib/actions';
+import { canInstall, installedMap, selectedGame, type PageState } from '../lib/state';
+import type { Store } from '../lib/store';
+import { ErrorScreen } from './ErrorScreen';
+import { GameList } from './GameList';
+import { GamePage } from './GamePage';
+import { LoadingScreen } from './LoadingScreen';
+import { ModDetails } from './ModDetails';
+import { OfferDialog } from './OfferDialog';
+import { TitleBar } from './TitleBar';
+import { Toast } from './Toast';
+import './App.css';
+
+function useStore<S>(store: Store<S>): S {
+  const [, redraw] = useState(0);
+  useEffect(() => store.subscribe(() => redraw((n) => n + 1)), [store]);
+  return store.get();
+}
+
+interface Props {
+  store: Store<PageState>;
+  actions: Actions;
+  contentRef: { current: HTMLElement | null };
+}
+
+export function App({ store, actions, contentRef }: Props) {
+  const s = useStore(store);
+  const game = selectedGame(s);
+  const installed = installedMap(s);
+  const ref = useRef<HTMLElement>(null);
+  contentRef.current = ref.current;
+  useEffect(() => {
+    contentRef.current = ref.current;
+  });
+
+  let screen;
+  if (s.loading && s.games.length === 0) screen = <LoadingScreen />;
+  else if (s.loadError) screen = <ErrorScreen text={s.loadError} onRetry={actions.startUp} />;
+  else
+    screen = (
+      <div class="main">
+        <GameList s={s} actions={actions} />
+        <main class="content" ref={ref}>
+          {game && <GamePage s={s} game={game} actions={actions} />}
+        </main>
+      </div>
+    );
+
+  const open = s.openMod && game ? s.openMod : null;
+  return (
+    <>
+      <div class="shell" inert={s.offerDialogOpen || !!open}>
+        <TitleBar onMinimise={actions.minimise} onMaximise={actions.toggleMaximise} onClose={actions.quit} />
+        {screen}
+      </div>
+      {open && game && (
+        <div inert={s.offerDialogOpen}>
+          <ModDetails
+            mod={open}
+            gameId={game.id}
+            installedVersion={installed[open.pkg] ?? ''}
+            busy={s.installingPkg === open.pkg}
+            canInstall={canInstall(s)}
+            onClose={actions.closeDetails}
+            onInstall={actions.install}
+            onRemove={actions.uninstall}
+            onOpenAddress={actions.openUrl}
+          />
+        </div>
+      )}
+      <Toast progress={s.progress} message={s.message} />
+      {s.offerDialogOpen && (
+        <OfferDialog
+          tick={s.offerTick}
+          onToggle={actions.toggleOfferTick}
+          onContinue={actions.continueInstall}
+          onNever={actions.neverOffer}
+        />
+      )}
+    </>
+  );
+}

@@ -1,0 +1,33 @@
+import type { Game } from '../types';
+import { modsWord } from '../lib/games';
+import { firstChar } from '../lib/mods';
+
+interface Props {
+  game: Game;
+  current: boolean;
+  found: boolean;
+  onSelect: (id: string) => void;
+}
+
+export function GameItem({ game, current, found, onSelect }: Props) {
+  const cls = `game${current ? ' current' : ''}${game.supported ? '' : ' soon'}`;
+  return (
+    <button
+      type="button"
+      class={cls}
+      data-game={game.id}
+      title={game.name}
+      aria-current={current ? 'true' : undefined}
+      onClick={() => onSelect(game.id)}
+    >
+      <span class="game-tile">
+        {game.cover ? <img src={game.cover} alt="" /> : <span class="head">{firstChar(game.name)}</span>}
+      </span>
+      <span class="game-text">
+        <span class="game-name">{game.name}</span>
+        <span class="game-sub">{game.supported ? modsWord(game.mods) : 'скоро в Дравне'}</span>
+      </span>
+      {found && <span class="game-dot" title="Игра установлена" />}
+    </button>
+  );
+}

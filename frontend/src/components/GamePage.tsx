@@ -1,0 +1,52 @@
+import { useMemo } from 'preact/hooks';
+import type { Actions } from '../lib/actions';
+import { shownMods } from '../lib/mods';
+import { canInstall, installedCount, installedMap, type PageState } from '../lib/state';
+import type { Game } from '../types';
+import { Hero } from './Hero';
+import { ModGrid, Skeleton } from './ModGrid';
+import { ToolRow } from './ToolRow';
+import './GamePage.css';
+
+export function GamePage({ s, game, actions }: { s: PageState; game: Game; actions: Actions }) {
+  const installed = installedMap(s);
+  const shown = useMemo(
+    () => shownMods(s.mods, { tab: s.tab, query: s.modQuery, libraries: s.librariesShown, installed }),
+    [s.mods, s.tab, s.modQuery, s.librariesShown, installed],
+  );
+  let list;
+  if (s.modsLoading) list = <Skeleton />;
+  else if (shown.length > 0)
+    list = (
+      <ModGrid
+        mods={shown}
+        visibleCount={s.visibleCount}
+        installed={installed}
+        installingPkg={s.installingPkg}
+        canInstall={canInstall(s)}
+        onOpen={actions.openDetails}
+        onInstall={actions.install}
+        onMore={actions.showMore}
+      />
+    );
+  else
+    list = (
+      <p class="empty">
+        {s.tab === 'installed' ? 'Здесь появятся моды, которые вы поставите через Дравну.' : 'Ничего не нашлось.'}
+      </p>
+    );
+  return (
+    <div class="gamepage">
+      <Hero game={game} gameState={s.gameState} actions={actions} />
+      <ToolRow
+        tab={s.tab}
+        total={s.mods.length}
+        installedCount={installedCount(s)}
+        query={s.modQuery}
+        libraries={s.librariesShown}
+        actions={actions}
+      />
+      {list}
+    </div>
+  );
+}

@@ -1,0 +1,134 @@
+import { useEffect, useRef } from 'preact/hooks';
+import type { Mod } from '../types';
+import { longDate } from '../lib/dates';
+import { dependencyList, rarityClass, rarityLabel } from '../lib/mods';
+import { modUrl } from '../lib/site';
+import { Icon } from './Icon';
+import './ModDetails.css';
+
+interface Props {
+  mod: Mod;
+  gameId: string;
+  installedVersion: string;
+  busy: boolean;
+  canInstall: boolean;
+  onClose: () => void;
+  onInstall: (mod: Mod) => void;
+  onRemove: (mod: Mod) => void;
+  onOpenAddress: (url: string) => void;
+}
+
+export function ModDetails({ mod, gameId, installedVersion, busy, canInstall, onClose, onInstall, onRemove, onOpenAddress }: Props) {
+  const closeRef = useRef<HTMLButtonElement>(null);
+  const panelRef = useRef<HTMLDivElement>(null);
+  // Keyboard users land inside the panel; a new mod starts at its top.
+  useEffect(() => {
+    closeRef.current?.focus({ preventScroll: true });
+    panelRef.current?.scrollTo(0, 0);
+  }, [mod.pkg]);
+
+  const deps = dependencyList(mod.deps);
+  const shots = mod.shots ?? [];
+  const rar = rarityLabel(mod.rarity);
+  return (
+    <>
+      <div class="backdrop" onClick={onClose} />
+      <div class={`details ${rarityClass(mod.rarity)}`} role="dialog" aria-label={mod.name} ref={panelRef}>
+        <button type="button" class="x" aria-label="Закрыть" onClick={onClose} ref={closeRef}>
+          <Icon name="close" />
+        </button>
+        <div class="d-head">
+          <span class="slot d-slot">
+            {mod.icon && <img src={mod.icon} alt="" />}
+            <span class="corner" />
+          </span>
+          <div class="d-title">
+            <h2 class="head">{mod.name}</h2>
+            <div class="d-author">от {mod.author}</div>
+          </div>
+        </div>
+        <div class="facts">
+          {rar && (
+            <span class="fact rar">
+              <i />
+              {rar}
+            </span>
+          )}
+          <span class="fact">
+            <b class="num">{mod.dlText}</b>&nbsp;скачиваний
+          </span>
+          {mod.version && (
+            <span class="fact">
+              Версия&nbsp;<b>{mod.version}</b>
+            </span>
+          )}
+          {mod.updated && (
+            <span class="fact">
+              Обновлён&nbsp;<b>{longDate(mod.updated)}</b>
+            </span>
+          )}
+          {(mod.tags ?? []).map((t) => (
+            <span class="fact" key={t}>
+              {t}
+            </span>
+          ))}
+        </div>
+        <div class="d-actions">
+          {installedVersion ? (
+            <>
+              <span class="d-badge">
+                <Icon name="check" size={16} />
+                Установлен · {installedVersion}
+              </span>
+              <button type="button" class="ghost" disabled={busy} onClick={() => onRemove(mod)}>
+                <Icon name="trash" size={16} />
+                Удалить
+              </button>
+            </>
+          ) : (
+            <button type="button" class="d-main" disabled={busy || !canInstall} onClick={() => onInstall(mod)}>
+              {busy ? <span class="spin dark-spin" aria-hidden="true" /> : <Icon name="download" size={18} />}
+              {busy ? 'Ставлю…' : 'Установить'}
+            </button>
+          )}
+          <button
+            type="button"
+            class="ghost round"
+            title="Открыть на сайте"
+            aria-label="Открыть на сайте"
+            onClick={() => onOpenAddress(modUrl(gameId, mod.slug))}
+          >
+            <Icon name="link" size={16} />
+          </button>
+        </div>
+        {!canInstall && !installedVersion && (
+          <p class="d-note">Сначала найдите игру на компьютере — кнопка «Указать папку» вверху.</p>
+        )}
+        <p class="d-desc">{mod.desc}</p>
+        {shots.length > 0 && (
+          <div class="shots">
+            {shots.map((src, i) => (
+              <img key={i} src={src} alt="" loading="lazy" />
+            ))}
+          </div>
+        )}
+        {deps.length > 0 && (
+          <>
+            <h3 class="head deps-head">
+              Нужны для работы <span>{deps.length}</span>
+            </h3>
+            <p class="d-hint">Дравна поставит их сама вместе с модом.</p>
+            <ul class="deps">
+              {deps.map((d, i) => (
+                <li key={i}>
+                  <Icon name="layers" size={14} />
+                  {d}
+                </li>
+              ))}
+            </ul>
+          </>
+        )}
+      </div>
+    </>
+  );
+}

@@ -1,0 +1,453 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { Game, GameState, Mod } from '../types';
+import { createActions, PREPARING, YANDEX_LOADING } from './actions';
+import { initialState, type PageState } from './state';
+import { createStore } from './store';
+
+interface Deferred<T = unknown> {
+  promise: Promise<T>;
+  resolve(v: T): void;
+  reject(e: unknown): void;
+}
+function deferred<T = unknown>(): Deferred<T> {
+  let resolve!: (v: T) => void;
+  let reject!: (e: unknown) => void;
+  const promise = new Promise<T>((res, rej) => {
+    resolve = res;
+    reject = rej;
+  });
+  return { promise, resolve, reject };
+}
+
+type Handler = (...args: any[]) => unknown;
+
+// A native side whose answers the test chooses: a value, a thrown error,
+// or a promise the test settles later.
+function setup(handlers: Record<string, Handler> = {}, state: Partial<PageState> = {}) {
+  const log: Array<{ method: string; args: unknown[] }> = [];
+  const call = (<T,>(method: string, ...args: unknown[]): Promise<T> => {
+    log.push({ method, args });
+    const h = handlers[method];
+    if (!h) return Promise.resolve(null as T);
+    try {
+      return Promise.resolve(h(...args) as T);
+    } catch (err) {
+      return Promise.reject(err);
+    }
+  }) as any;
+  const store = createStore<PageState>({ ...initialState(), ...state });
+  const actions = createActions({
+    call,
+    store,
+    timers: { setTimeout: (f, ms) => setTimeout(f, ms), clearTimeout: (h) => clearTimeout(h as any) },
+  });
+  const methods = () => log.map((c) => c.method);
+  return { store, actions, log, methods };
+}
+
+const flush = () => new Promise((r) => setTimeout(r, 0));
+const game = (id: string, supported = true): Game => ({ id, name: id.toUpperCase(), mods: 1, supported });
+const found = (installed: Record<string, string> = {}): GameState => ({
+  path: 'C:\\Games\\x',
+  found: true,
+  manual: false,
+  bepinex: true,
+  modsEnabled: true,
+  installed,
+  explicit: {},
+});
+const mod = (pkg: string): Mod => ({
+  slug: pkg,
+  name: `Мод ${pkg}`,
+  author: 'a',
+  pkg,
+  version: '1',
+  desc: '',
+  dlText: '1',
+  rarity: 'common',
+  lib: false,
+});
+const ready = { games: [game('g1')], selectedGameId: 'g1', gameState: found(), loading: false };
+
+describe('install procedure', () => {
+  it.each<[string, boolean, string[], Array<[string, unknown[]]>]>([
+    ['no offer', false, [], [['YandexOffer', []], ['Install', ['g1', 'A-B']], ['GameState', ['g1']]]],
+    [
+      'accepted offer answers after the install',
+      true,
+      ['continue'],
+      [['YandexOffer', []], ['Install', ['g1', 'A-B']], ['GameState', ['g1']], ['YandexAnswer', [true, false, 'https://y/dl']]],
+    ],
+    [
+      'unticked offer sends nothing',
+      true,
+      ['untick', 'continue'],
+      [['YandexOffer', []], ['Install', ['g1', 'A-B']], ['GameState', ['g1']]],
+    ],
+    [
+      '"Больше не предлагать" answers at once, before Install',
+      true,
+      ['never'],
+      [['YandexOffer', []], ['YandexAnswer', [false, true, '']], ['Install', ['g1', 'A-B']], ['GameState', ['g1']]],
+    ],
+  ])('%s', async (_, show, choices, want) => {
+    const { store, actions, log } = setup(
+      {
+        YandexOffer: () => ({ show, link: show ? 'https://y/dl' : '' }),
+        Install: () => ['A-B'],
+        GameState: () => found({ 'A-B': '1' }),
+      },
+      ready,
+    );
+    const done = actions.install(mod('A-B'));
+    await flush();
+    if (show) {
+      expect(store.get().offerDialogOpen).toBe(true);
+      expect(store.get().offerTick).toBe(true);
+      expect(log.map((c) => c.method)).toEqual(['YandexOffer']);
+    }
+    for (const c of choices) {
+      if (c === 'untick') actions.toggleOfferTick();
+      if (c === 'continue') actions.continueInstall();
+      if (c === 'never') actions.neverOffer();
+    }
+    await done;
+    await flush();
+    expect(log.map((c) => [c.method, c.args])).toEqual(want);
+    expect(store.get().offerDialogOpen).toBe(false);
+  });
+
+  it('ticks the box again every time the dialog opens', async () => {
+    const { store, actions } = setup({ YandexOffer: () => ({ show: true, link: 'l' }), Install: () => [] }, ready);
+    let done = actions.install(mod('A-B'));
+    await flush();
+    actions.toggleOfferTick();
+    actions.continueInstall();
+    await done;
+    done = actions.install(mod('A-B'));
+    await flush();
+    expect(store.get().offerTick).toBe(true);
+    actions.continueInstall();
+    await done;
+  });
+
+  it.each([
+    [[], 'Мод A-B установлен'],
+    [['A-B'], 'Мод A-B установлен'],
+    [['X-Dep', 'Y-Dep', 'A-B'], 'Мод A-B установлен вместе с зависимостями (2)'],
+    [null, 'Мод A-B установлен'],
+  ])('Install answering %j shows %j', async (placed, text) => {
+    const { store, actions } = setup({ YandexOffer: () => ({ show: false, link: '' }), Install: () => placed }, ready);
+    await actions.install(mod('A-B'));
+    expect(store.get().message).toEqual({ text, kind: 'success' });
+    expect(store.get().progress).toBeNull();
+    expect(store.get().installingPkg).toBe('');
+  });
+
+  it('marks the install and shows "Готовлю установку…" until Install answers, then drops late progress', async () => {
+    const install = deferred<string[]>();
+    const { store, actions } = setup({ YandexOffer: () => ({ show: false, link: '' }), Install: () => install.promise }, ready);
+    const done = actions.install(mod('A-B'));
+    await flush();
+    expect(store.get().installingPkg).toBe('A-B');
+    expect(store.get().progress).toEqual({ text: PREPARING, share: -1 });
+    // The record's pkg is not compared: a dependency's line shows too.
+    actions.onProgress({ pkg: 'other', text: 'Скачиваю X-Dep', share: 0.5 });
+    expect(store.get().progress).toEqual({ text: 'Скачиваю X-Dep', share: 0.5 });
+    install.resolve(['A-B']);
+    await done;
+    actions.onProgress({ pkg: 'A-B', text: 'Готово', share: 1 });
+    expect(store.get().progress).toBeNull();
+  });
+
+  it('a failed install shows the failure and still starts an accepted download', async () => {
+    const { store, actions, methods } = setup(
+      {
+        YandexOffer: () => ({ show: true, link: 'https://y/dl' }),
+        Install: () => {
+          throw new Error('Error: закройте Valheim перед установкой модов');
+        },
+      },
+      ready,
+    );
+    const done = actions.install(mod('A-B'));
+    await flush();
+    actions.continueInstall();
+    await done;
+    expect(store.get().message).toEqual({ text: 'закройте Valheim перед установкой модов', kind: 'error' });
+    expect(methods()).toEqual(['YandexOffer', 'Install', 'YandexAnswer']);
+  });
+
+  it('goes on without an offer when YandexOffer fails', async () => {
+    const { store, methods, actions } = setup(
+      {
+        YandexOffer: () => {
+          throw new Error('нет');
+        },
+        Install: () => ['A-B'],
+      },
+      ready,
+    );
+    await actions.install(mod('A-B'));
+    expect(methods()).toEqual(['YandexOffer', 'Install', 'GameState']);
+    expect(store.get().message?.kind).toBe('success');
+  });
+
+  it('refuses a second install while the first waits for the offer or runs', async () => {
+    const offer = deferred<{ show: boolean; link: string }>();
+    const install = deferred<string[]>();
+    const { actions, methods } = setup({ YandexOffer: () => offer.promise, Install: () => install.promise }, ready);
+    const first = actions.install(mod('A-B'));
+    await actions.install(mod('C-D'));
+    offer.resolve({ show: false, link: '' });
+    await flush();
+    await actions.install(mod('C-D'));
+    install.resolve(['A-B']);
+    await first;
+    expect(methods().filter((m) => m === 'Install' || m === 'YandexOffer')).toEqual(['YandexOffer', 'Install']);
+  });
+});
+
+describe('yandex event', () => {
+  it.each<[string, string, PageState['progress'], string | null]>([
+    ['load without an install', '', { text: YANDEX_LOADING, share: 0.4 }, null],
+    ['load during an install is ignored', 'A-B', { text: 'Скачиваю A-B', share: 0.2 }, null],
+    ['run clears the progress, even during an install', 'A-B', null, 'Открылась установка Яндекс Браузера'],
+    ['fail opens the download page', '', null, 'Открыли страницу загрузки Яндекс Браузера'],
+  ])('%s', (name, installing, progress, message) => {
+    const { store, actions } = setup({}, { installingPkg: installing, progress: { text: 'Скачиваю A-B', share: 0.2 } });
+    const state = name.split(' ')[0];
+    actions.onYandex({ state, share: state === 'load' ? 0.4 : state === 'run' ? 1 : 0 });
+    expect(store.get().progress).toEqual(progress);
+    expect(store.get().message).toEqual(message ? { text: message, kind: 'success' } : null);
+  });
+
+  it('after a "run" during an install, the next progress event brings the bar back', () => {
+    const { store, actions } = setup({}, { installingPkg: 'A-B' });
+    actions.onYandex({ state: 'run', share: 1 });
+    actions.onProgress({ pkg: 'A-B', text: 'Распаковываю A-B', share: -1 });
+    expect(store.get().progress).toEqual({ text: 'Распаковываю A-B', share: -1 });
+  });
+});
+
+describe('selecting a game', () => {
+  it('drops the answers of an older selection, failures included', async () => {
+    const answers: Record<string, Deferred<any>> = {};
+    const pending = (key: string) => (answers[key] = deferred());
+    const { store, actions } = setup(
+      { Mods: (id: string) => pending(`Mods ${id}`).promise, GameState: (id: string) => pending(`GameState ${id}`).promise },
+      { games: [game('a'), game('b')], loading: false },
+    );
+    const first = actions.selectGame('a');
+    const second = actions.selectGame('b');
+    answers['Mods b'].resolve([mod('B-1')]);
+    answers['GameState b'].resolve(found());
+    await second;
+    answers['Mods a'].reject(new Error('игра a не найдена'));
+    answers['GameState a'].resolve(found({ old: '1' }));
+    await first;
+    const s = store.get();
+    expect(s.selectedGameId).toBe('b');
+    expect(s.mods.map((m) => m.pkg)).toEqual(['B-1']);
+    expect(s.gameState?.installed).toEqual({});
+    expect(s.message).toBeNull();
+    expect(s.modsLoading).toBe(false);
+  });
+
+  it('resets the page but keeps the libraries chip', async () => {
+    const { store, actions } = setup(
+      { Mods: () => [mod('X-Y')], GameState: () => found() },
+      {
+        ...ready,
+        openMod: mod('A-B'),
+        modQuery: 'radar',
+        tab: 'installed',
+        visibleCount: 180,
+        librariesShown: true,
+      },
+    );
+    const done = actions.selectGame('g2');
+    const s = store.get();
+    expect([s.openMod, s.modQuery, s.tab, s.visibleCount, s.gameState, s.modsLoading]).toEqual([null, '', 'catalogue', 60, null, true]);
+    expect(s.librariesShown).toBe(true);
+    await done;
+  });
+
+  it('does nothing for the game already selected', async () => {
+    const { actions, methods, store } = setup({}, { ...ready, modQuery: 'x' });
+    await actions.selectGame('g1');
+    expect(methods()).toEqual([]);
+    expect(store.get().modQuery).toBe('x');
+  });
+
+  it('one failing call shows its text and stores neither answer', async () => {
+    const { store, actions } = setup({
+      Mods: () => [mod('A-B')],
+      GameState: () => {
+        throw new Error('Error: игра z не найдена');
+      },
+    });
+    await actions.selectGame('z');
+    expect(store.get().mods).toEqual([]);
+    expect(store.get().gameState).toBeNull();
+    expect(store.get().message).toEqual({ text: 'игра z не найдена', kind: 'error' });
+  });
+});
+
+describe('start-up', () => {
+  it.each([
+    ['b', 'b'],
+    ['missing', 'a'],
+    ['', 'a'],
+  ])('lastGame %j selects %j', async (last, want) => {
+    const { store, actions, methods } = setup({
+      Games: () => [game('a'), game('b')],
+      Info: () => ({ version: '0.1.0', lastGame: last }),
+      FoundGames: () => null,
+      Mods: () => null,
+      GameState: () => found(),
+    });
+    await actions.startUp();
+    expect(store.get().selectedGameId).toBe(want);
+    expect(store.get().version).toBe('0.1.0');
+    expect(store.get().loading).toBe(false);
+    expect(store.get().mods).toEqual([]);
+    expect(methods().slice(0, 3)).toEqual(['Games', 'Info', 'FoundGames']);
+  });
+
+  it('a failure shows the error screen and stores nothing; retry succeeds', async () => {
+    let fail = true;
+    const { store, actions } = setup({
+      Games: () => {
+        if (fail) throw new Error('Error: нет связи с dravna.ru: timeout');
+        return [game('a')];
+      },
+      Info: () => ({ version: '0.1.0', lastGame: '' }),
+    });
+    await actions.startUp();
+    expect(store.get()).toMatchObject({ loadError: 'нет связи с dravna.ru: timeout', loading: false, games: [], version: '' });
+    fail = false;
+    const retry = actions.startUp();
+    expect(store.get()).toMatchObject({ loadError: '', loading: true });
+    await retry;
+    expect(store.get()).toMatchObject({ loadError: '', loading: false, selectedGameId: 'a' });
+  });
+
+  it('an empty catalogue selects nothing', async () => {
+    const { store, actions, methods } = setup({ Games: () => null, Info: () => ({ version: '0.1.0', lastGame: 'x' }) });
+    await actions.startUp();
+    expect(store.get().games).toEqual([]);
+    expect(store.get().selectedGameId).toBe('');
+    expect(methods()).not.toContain('Mods');
+  });
+});
+
+describe('background refresh', () => {
+  it('makes no call while an install runs', async () => {
+    const { actions, methods } = setup({}, { ...ready, gameState: null, installingPkg: 'A-B' });
+    await actions.backgroundRefresh();
+    expect(methods()).toEqual([]);
+  });
+
+  it.each<[string, string[] | null | Error, string[], GameState | null, string[], string[]]>([
+    ['same ids, found game: FoundGames only', ['a', 'b'], ['a', 'b'], found(), ['FoundGames'], ['a', 'b']],
+    ['same ids in another order are replaced', ['b', 'a'], ['a', 'b'], found(), ['FoundGames'], ['b', 'a']],
+    ['null counts as an empty list', null, ['a'], found(), ['FoundGames'], []],
+    ['a failure keeps the ids', new Error('x'), ['a'], found(), ['FoundGames'], ['a']],
+    ['absent game state is fetched', ['a'], ['a'], null, ['FoundGames', 'GameState'], ['a']],
+    ['a game not found is asked again', ['a'], ['a'], { ...found(), found: false }, ['FoundGames', 'GameState'], ['a']],
+  ])('%s', async (_, answer, before, gameState, calls, after) => {
+    const { store, actions, methods } = setup(
+      {
+        FoundGames: () => {
+          if (answer instanceof Error) throw answer;
+          return answer;
+        },
+        GameState: () => found(),
+      },
+      { ...ready, foundIds: before, gameState },
+    );
+    await actions.backgroundRefresh();
+    expect(methods()).toEqual(calls);
+    expect(store.get().foundIds).toEqual(after);
+  });
+});
+
+describe('hero actions', () => {
+  beforeEach(() => vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] }));
+  afterEach(() => vi.useRealTimers());
+
+  it.each([
+    [true, false, 'Моды выключены — игра запустится без них'],
+    [false, true, 'Моды включены'],
+    // The message follows the refreshed state, not the wish.
+    [true, true, 'Моды включены'],
+  ])('switch from %s, refreshed %s -> %j', async (before, after, text) => {
+    const { store, actions, log } = setup(
+      { GameState: () => ({ ...found(), modsEnabled: after }) },
+      { ...ready, gameState: { ...found(), modsEnabled: before } },
+    );
+    await actions.toggleMods();
+    expect(log[0]).toEqual({ method: 'SetModsEnabled', args: ['g1', !before] });
+    expect(store.get().message).toEqual({ text, kind: 'success' });
+  });
+
+  it.each([
+    ['', [], null],
+    ['C:\\Games\\X', ['GameState'], { text: 'Папка игры сохранена', kind: 'success' }],
+  ])('choose folder answering %j', async (folder, after, message) => {
+    const { store, actions, methods } = setup({ ChooseFolder: () => folder, GameState: () => found() }, ready);
+    await actions.chooseFolder();
+    expect(methods()).toEqual(['ChooseFolder', ...after]);
+    expect(store.get().message).toEqual(message);
+  });
+
+  it.each(['launch', 'openFolder', 'chooseFolder', 'toggleMods', 'uninstall'] as const)(
+    '%s shows a failure and does not refresh',
+    async (name) => {
+      const boom = () => {
+        throw new Error('Error: папка игры не найдена');
+      };
+      const { store, actions, methods } = setup(
+        { Launch: boom, OpenFolder: boom, ChooseFolder: boom, SetModsEnabled: boom, Uninstall: boom },
+        ready,
+      );
+      await (name === 'uninstall' ? actions.uninstall(mod('A-B')) : actions[name]());
+      expect(store.get().message).toEqual({ text: 'папка игры не найдена', kind: 'error' });
+      expect(methods()).not.toContain('GameState');
+      vi.advanceTimersByTime(7000);
+      expect(store.get().message).toBeNull();
+    },
+  );
+
+  it('uninstall refreshes and names the mod', async () => {
+    const { store, actions, log } = setup({ GameState: () => found() }, ready);
+    await actions.uninstall(mod('A-B'));
+    expect(log.map((c) => [c.method, c.args])).toEqual([
+      ['Uninstall', ['g1', 'A-B']],
+      ['GameState', ['g1']],
+    ]);
+    expect(store.get().message).toEqual({ text: 'Мод A-B удалён', kind: 'success' });
+  });
+});
+
+describe('paging and filters', () => {
+  it.each([
+    ['setTab', () => ['installed']],
+    ['setModQuery', () => ['x']],
+    ['toggleLibraries', () => []],
+  ] as const)('%s returns the visible count to 60', (name, args) => {
+    const { store, actions } = setup({}, { ...ready, visibleCount: 240, modQuery: 'keep' });
+    (actions[name] as (...a: unknown[]) => void)(...args());
+    expect(store.get().visibleCount).toBe(60);
+    if (name === 'setTab') expect(store.get().modQuery).toBe('keep');
+  });
+
+  it('showMore grows by 60 only while mods are left', () => {
+    const { store, actions } = setup({}, ready);
+    actions.showMore(61);
+    expect(store.get().visibleCount).toBe(120);
+    actions.showMore(61);
+    expect(store.get().visibleCount).toBe(120);
+  });
+});

@@ -1,0 +1,91 @@
+import type { Game, GameState, Mod, Offer } from '../types';
+import type { Message } from './messages';
+import type { Tab } from './mods';
+import { PAGE_SIZE } from './mods';
+
+export interface Highlight {
+  top: number;
+  height: number;
+  shown: boolean;
+  animated: boolean;
+}
+
+export interface ProgressShown {
+  text: string;
+  share: number;
+}
+
+export interface PageState {
+  games: Game[];
+  selectedGameId: string;
+  mods: Mod[];
+  gameState: GameState | null;
+  loading: boolean;
+  modsLoading: boolean;
+  loadError: string;
+  tab: Tab;
+  modQuery: string;
+  gameQuery: string;
+  librariesShown: boolean;
+  visibleCount: number;
+  openMod: Mod | null;
+  installingPkg: string;
+  progress: ProgressShown | null;
+  message: Message | null;
+  offer: Offer | null;
+  offerDialogOpen: boolean;
+  offerTick: boolean;
+  version: string;
+  foundIds: string[];
+  highlight: Highlight;
+}
+
+export function initialState(): PageState {
+  return {
+    games: [],
+    selectedGameId: '',
+    mods: [],
+    gameState: null,
+    loading: true,
+    modsLoading: false,
+    loadError: '',
+    tab: 'catalogue',
+    modQuery: '',
+    gameQuery: '',
+    librariesShown: false,
+    visibleCount: PAGE_SIZE,
+    openMod: null,
+    installingPkg: '',
+    progress: null,
+    message: null,
+    offer: null,
+    offerDialogOpen: false,
+    offerTick: false,
+    version: '',
+    foundIds: [],
+    highlight: { top: 0, height: 0, shown: false, animated: false },
+  };
+}
+
+export function selectedGame(s: PageState): Game | null {
+  return s.games.find((g) => g.id === s.selectedGameId) ?? null;
+}
+
+export function isSupported(s: PageState): boolean {
+  return !!selectedGame(s)?.supported;
+}
+
+const NOTHING: Record<string, string> = Object.freeze({}) as Record<string, string>;
+
+export function installedMap(s: PageState): Record<string, string> {
+  return s.gameState?.installed ?? NOTHING;
+}
+
+export function installedCount(s: PageState): number {
+  const explicit = s.gameState?.explicit ?? {};
+  return Object.keys(installedMap(s)).filter((k) => explicit[k] === true).length;
+}
+
+export function canInstall(s: PageState): boolean {
+  return isSupported(s) && !!s.gameState?.found;
+}

@@ -1,0 +1,34 @@
+import { render } from 'preact';
+import './styles/fonts.css';
+import './styles/base.css';
+import { call, on } from './bridge';
+import { createActions } from './lib/actions';
+import { initialState } from './lib/state';
+import { createStore } from './lib/store';
+import { App } from './components/App';
+
+const REFRESH_MS = 8000;
+
+const store = createStore(initialState());
+const contentRef: { current: HTMLElement | null } = { current: null };
+const actions = createActions({
+  call,
+  store,
+  timers: window,
+  scrollContentTop: () => contentRef.current?.scrollTo(0, 0),
+});
+
+const root = document.getElementById('app')!;
+render(<App store={store} actions={actions} contentRef={contentRef} />, root);
+
+const unsubscribe = [on('progress', actions.onProgress), on('yandex', actions.onYandex)];
+const refresh = () => void actions.backgroundRefresh();
+const timer = window.setInterval(refresh, REFRESH_MS);
+window.addEventListener('focus', refresh);
+window.addEventListener('pagehide', () => {
+  unsubscribe.forEach((off) => off());
+  window.clearInterval(timer);
+  window.removeEventListener('focus', refresh);
+});
+
+void actions.startUp();

@@ -1,0 +1,34 @@
+// Plays the native shell inside a normal browser: takes the page's posted
+// messages and answers through window.__dravna, as the real shell does.
+import { createWorld, type MockOptions } from './world';
+
+export interface MockHandle {
+  calls: Array<{ id: number; method: string; args: unknown[] }>;
+  emit(event: string, data: unknown): void;
+}
+
+export function installMock(win: Window & { __dravnaMock?: MockHandle }, options: MockOptions = {}): MockHandle {
+  const delay = options.delayMs ?? 60;
+  const emit = (event: string, data: unknown) => win.__dravna?.emit(event, JSON.parse(JSON.stringify(data)));
+  const world = createWorld(options, emit);
+  const handle: MockHandle = { calls: [], emit };
+
+  function postMessage(text: string) {
+    const msg = typeof text === 'string' ? JSON.parse(text) : null;
+    if (!msg || typeof msg.id !== 'number' || typeof msg.method !== 'string' || !Array.isArray(msg.args)) {
+      console.error('bad bridge message', text);
+      return;
+    }
+    handle.calls.push(msg);
+    setTimeout(() => {
+      world.handle(msg.method, msg.args).then(
+        (value) => win.__dravna.resolve(msg.id, JSON.parse(JSON.stringify(value ?? null))),
+        (err: Error) => win.__dravna.reject(msg.id, err.message),
+      );
+    }, delay);
+  }
+
+  win.webkit = { messageHandlers: { dravna: { postMessage } } };
+  win.__dravnaMock = handle;
+  return handle;
+}

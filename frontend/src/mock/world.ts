@@ -1,0 +1,291 @@
+// An in-memory stand-in for the native side: catalogue, game folders,
+// installs with progress events and the browser offer.
+import type { Game, GameState, Mod } from '../types';
+import { coverArt, heroArt, iconArt, shotArt } from './art';
+
+export interface MockOptions {
+  failGames?: number; // how many Games calls fail before one succeeds
+  offer?: boolean; // whether YandexOffer offers the browser
+  delayMs?: number; // answer latency of every call
+  stepMs?: number; // pause between progress events
+  lastGame?: string;
+}
+
+type Emit = (event: string, data: unknown) => void;
+
+interface Folder {
+  path: string;
+  manual: boolean;
+  bepinex: boolean;
+  modsEnabled: boolean;
+  installed: Record<string, string>;
+  explicit: Record<string, boolean>;
+}
+
+const PACK = 'BepInEx-BepInExPack';
+
+const GAMES: Array<[string, string, string, number, boolean, string]> = [
+  ['lethal-company', 'Lethal Company', 'Летал Компани', 24, true, 'Кооперативный хоррор о сборе металлолома на заброшенных лунах. Моды добавляют слоты игроков, новых монстров и удобства.'],
+  ['valheim', 'Valheim', 'Вальхейм', 140, true, 'Выживание в мире скандинавских мифов: строительство, походы и боссы.'],
+  ['risk-of-rain-2', 'Risk of Rain 2', 'Риск оф Рейн 2', 200, true, 'Роглайк-шутер с нарастающей сложностью и сотнями предметов.'],
+  ['content-warning', 'Content Warning', 'Контент Ворнинг', 300, true, ''],
+  ['repo', 'R.E.P.O.', 'Репо', 330, true, 'Кооперативный хоррор о выносе ценностей из жутких особняков.'],
+  ['peak', 'PEAK', 'Пик', 180, false, 'Кооперативное восхождение на загадочный остров.'],
+  ['schedule-one', 'Schedule I', 'Шедул 1', 90, false, ''],
+];
+
+const NAMES = ['More', 'Late', 'Ship', 'Loot', 'Better', 'Quick', 'Night', 'Scrap', 'Bright', 'Silent', 'Lucky', 'Heavy', 'Tiny', 'Wild'];
+const TAILS = ['Company', 'Flashlight', 'Scanner', 'Stamina', 'Doors', 'Emotes', 'Radar', 'Suits', 'Terminal', 'Vision', 'Inventory', 'Monsters'];
+const AUTHORS = ['Kovrik', 'Mirelle', 'notsoswift', 'Tessa', 'Badger', 'IvanKo', 'Sablya', 'Fennec'];
+const DESCS = [
+  'Увеличивает число игроков в лобби и синхронизирует настройки между всеми участниками.',
+  'Показывает стоимость найденного лома прямо на экране и считает общую добычу за вылазку.',
+  'Добавляет новые костюмы и эмоции, видимые всем игрокам с этим модом.',
+  'Фонарик светит дальше и дольше, а батарею видно в углу экрана.',
+  'Терминал запоминает команды и подсказывает их по первым буквам.',
+  'Ночью монстры становятся осторожнее, но слышат лучше.',
+];
+const TAGS = ['Геймплей', 'Интерфейс', 'Косметика', 'Звук', 'Монстры', 'Предметы', 'Улучшения'];
+const RARITY = ['legendary', 'epic', 'rare', 'common', 'common', 'mythic'];
+
+const LIBS: Array<[string, string, string]> = [
+  ['Mirelle-ShipLib', 'ShipLib', 'Общие функции для модов: регистрация предметов, сетевые сообщения, настройки.'],
+  ['Kovrik-ConfigSync', 'ConfigSync', 'Синхронизирует настройки модов хоста со всеми игроками.'],
+  ['Tessa-InputKit', 'InputKit', 'Позволяет модам добавлять свои клавиши в меню управления.'],
+];
+
+function dlText(n: number): string {
+  if (n >= 1_000_000) return `${(n / 1_000_000).toFixed(1).replace('.', ',')} млн`;
+  if (n >= 1000) return `${Math.round(n / 1000)} тыс.`;
+  return String(n);
+}
+
+function makeMods(game: string, hue: number, count: number): Mod[] {
+  const mods: Mod[] = [];
+  for (let i = 0; i < count; i++) {
+    const name = NAMES[i % NAMES.length] + TAILS[(i * 5 + Math.floor(i / NAMES.length)) % TAILS.length] + (i >= NAMES.length * 3 ? ` ${Math.floor(i / 14)}` : '');
+    const author = AUTHORS[i % AUTHORS.length];
+    const dl = Math.round(4_800_000 / (i + 1.3));
+    const deps = [`${PACK}-5.4.2100`];
+    if (i % 3 === 0) deps.push(`${LIBS[i % LIBS.length][0]}-1.${i % 7}.0`);
+    if (i % 4 === 1) deps.push(`${LIBS[(i + 1) % LIBS.length][0]}-2.0.${i % 5}`);
+    mods.push({
+      slug: `${game}-mod-${i}`,
+      name,
+      author,
+      pkg: `${author}-${name.replace(/\s+/g, '')}`,
+      version: `${1 + (i % 3)}.${i % 10}.${(i * 7) % 13}`,
+      desc: DESCS[i % DESCS.length],
+      lang: 'ru',
+      icon: i % 11 === 10 ? '' : iconArt(hue + i * 23, i),
+      dl,
+      dlText: dlText(dl),
+      rarity: RARITY[i % RARITY.length],
+      lib: false,
+      tags: i % 9 === 8 ? null : [TAGS[i % TAGS.length], TAGS[(i + 3) % TAGS.length]],
+      deps,
+      updated: i === 5 ? 'недавно' : new Date(Date.UTC(2025, i % 12, 1 + (i % 27), 12)).toISOString(),
+      shots: i % 5 === 4 ? [] : [0, 1, 2, 3].slice(0, 2 + (i % 3)).map((n) => shotArt(hue + i * 11, n)),
+    });
+  }
+  for (const [pkg, name, desc] of LIBS)
+    mods.push({
+      slug: `${game}-${name.toLowerCase()}`,
+      name,
+      author: pkg.split('-')[0],
+      pkg,
+      version: '1.4.0',
+      desc,
+      icon: iconArt(hue + 200, name.length),
+      dl: 2_000_000,
+      dlText: '2,0 млн',
+      rarity: 'common',
+      lib: true,
+      tags: ['Библиотеки'],
+      deps: [`${PACK}-5.4.2100`],
+      updated: '2025-02-11T09:00:00Z',
+      shots: null,
+    });
+  return mods;
+}
+
+export function createWorld(options: MockOptions, emit: Emit) {
+  const opt = { offer: true, stepMs: 150, ...options };
+  let failGames = opt.failGames ?? 0;
+  let lastGame = opt.lastGame ?? '';
+  let busy = false;
+  let never = false;
+  let accepted = false;
+
+  const games: Game[] = GAMES.map(([id, name, ru, hue, supported, blurb], i) => ({
+    id,
+    name,
+    ru,
+    cover: i === 3 ? '' : coverArt(hue, name[0]),
+    hero: i === 3 ? '' : heroArt(hue),
+    blurb,
+    mods: [64, 45, 38, 12, 20, 0, 0][i],
+    steamId: String(1966720 + i),
+    steamFolder: name,
+    exe: [`${name.replace(/\W/g, '')}.exe`],
+    loader: 'bepinex',
+    supported,
+  }));
+  const mods: Record<string, Mod[]> = {};
+  games.forEach((g, i) => (mods[g.id] = makeMods(g.id, GAMES[i][3], Math.max(0, g.mods - 3))));
+
+  const folders: Record<string, Folder | undefined> = {
+    'lethal-company': {
+      path: 'C:\\Program Files (x86)\\Steam\\steamapps\\common\\Lethal Company',
+      manual: false,
+      bepinex: true,
+      modsEnabled: true,
+      installed: { [PACK]: '5.4.2100', 'Kovrik-MoreCompany': '1.0.0', 'Kovrik-ConfigSync': '1.4.0' },
+      explicit: { [PACK]: false, 'Kovrik-MoreCompany': true, 'Kovrik-ConfigSync': false },
+    },
+    'content-warning': {
+      path: 'D:\\SteamLibrary\\steamapps\\common\\Content Warning',
+      manual: false,
+      bepinex: false,
+      modsEnabled: false,
+      installed: {},
+      explicit: {},
+    },
+  };
+
+  const find = (id: string) => {
+    const g = games.find((x) => x.id === id);
+    if (!g) throw new Error(`игра ${id} не найдена`);
+    return g;
+  };
+  const folderOf = (id: string) => {
+    const f = folders[id];
+    if (!f) throw new Error('папка игры не найдена');
+    return f;
+  };
+  const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+
+  function gameState(id: string): GameState {
+    const f = folders[id];
+    if (!f) return { path: '', found: false, manual: false, bepinex: false, modsEnabled: false, installed: {}, explicit: {} };
+    return { path: f.path, found: true, manual: f.manual, bepinex: f.bepinex, modsEnabled: f.bepinex && f.modsEnabled, installed: { ...f.installed }, explicit: { ...f.explicit } };
+  }
+
+  async function install(id: string, pkg: string): Promise<string[]> {
+    if (busy) throw new Error('дождитесь окончания предыдущей установки');
+    busy = true;
+    try {
+      const g = find(id);
+      if (!g.supported) throw new Error(`для ${g.name} клиент пока не умеет ставить моды — инструкция есть на сайте`);
+      const f = folders[id];
+      if (!f) throw new Error(`не нашёл ${g.name} на компьютере — укажите папку игры вручную`);
+      const mod = mods[id].find((m) => m.pkg.toLowerCase() === pkg.toLowerCase());
+      if (!mod) throw new Error(`пакет ${pkg}: не найден в репозитории`);
+      const step = async (text: string, share: number) => {
+        emit('progress', { pkg, text, share });
+        await sleep(opt.stepMs);
+      };
+      await step('Проверяю зависимости…', -1);
+      const wanted = (mod.deps ?? []).map((d) => d.replace(/-[^-]*$/, '')).concat(mod.pkg);
+      const todo = wanted.filter((p) => !f.installed[p]);
+      for (const p of todo) {
+        for (const share of [0, 0.35, 0.7, 1]) await step(`Скачиваю ${p}`, share);
+        await step(`Распаковываю ${p}`, -1);
+        f.installed[p] = p === mod.pkg ? mod.version : p === PACK ? '5.4.2100' : '1.4.0';
+        f.explicit[p] = f.explicit[p] || p === mod.pkg;
+      }
+      f.explicit[mod.pkg] = true;
+      f.bepinex = true;
+      f.modsEnabled = true;
+      emit('progress', { pkg, text: 'Готово', share: 1 });
+      return todo;
+    } finally {
+      busy = false;
+    }
+  }
+
+  async function yandexTask() {
+    emit('yandex', { state: 'load', share: -1 });
+    await sleep(opt.stepMs * 2);
+    for (const share of [0.2, 0.5, 0.8, 1]) {
+      emit('yandex', { state: 'load', share });
+      await sleep(opt.stepMs);
+    }
+    emit('yandex', { state: 'run', share: 1 });
+  }
+
+  const handlers: Record<string, (...a: any[]) => unknown> = {
+    Games: () => {
+      if (failGames > 0) {
+        failGames--;
+        throw new Error('Error: нет связи с dravna.ru: превышено время ожидания ответа');
+      }
+      return games;
+    },
+    Info: () => ({ version: '0.1.0', lastGame }),
+    FoundGames: () => games.filter((g) => g.supported && folders[g.id]).map((g) => g.id),
+    Mods: (id: string) => mods[id] ?? null,
+    GameState: (id: string) => {
+      find(id);
+      lastGame = id;
+      return gameState(id);
+    },
+    Install: install,
+    Uninstall: (id: string, pkg: string) => {
+      find(id);
+      const f = folderOf(id);
+      if (!(pkg in f.installed)) throw new Error('мод не установлен через Дравну');
+      if (pkg.toLowerCase() === PACK.toLowerCase())
+        throw new Error('BepInEx нужен всем модам — чтобы играть без модов, выключите их переключателем');
+      delete f.installed[pkg];
+      delete f.explicit[pkg];
+      return null;
+    },
+    SetModsEnabled: (id: string, on: boolean) => {
+      find(id);
+      const f = folderOf(id);
+      if (!f.bepinex) throw new Error('BepInEx не установлен');
+      f.modsEnabled = on;
+      return null;
+    },
+    ChooseFolder: (id: string) => {
+      const g = find(id);
+      const path = `C:\\Games\\${g.name}`;
+      folders[id] = { path, manual: true, bepinex: false, modsEnabled: false, installed: {}, explicit: {} };
+      return path;
+    },
+    Launch: (id: string) => {
+      if (!find(id).steamId) throw new Error('запустите игру вручную');
+      return null;
+    },
+    OpenFolder: (id: string) => {
+      find(id);
+      folderOf(id);
+      return null;
+    },
+    OpenURL: () => null,
+    Minimise: () => null,
+    ToggleMaximise: () => null,
+    Quit: () => null,
+    YandexOffer: () => {
+      const show = opt.offer && !never && !accepted;
+      return { show, link: show ? 'https://browser.yandex.ru/download/?partner=dravna' : '' };
+    },
+    YandexAnswer: (accept: boolean, neverAgain: boolean) => {
+      if (neverAgain) never = true;
+      if (accept) {
+        accepted = true;
+        void yandexTask();
+      }
+      return null;
+    },
+  };
+
+  return {
+    async handle(method: string, args: unknown[]): Promise<unknown> {
+      const h = handlers[method];
+      if (!h) throw new Error(`неизвестная операция ${method}`);
+      return h(...args);
+    },
+  };
+}

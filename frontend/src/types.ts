@@ -1,0 +1,66 @@
+// Records as the native side sends them. Lists may arrive as null.
+
+export interface Game {
+  id: string;
+  name: string;
+  ru?: string;
+  cover?: string;
+  hero?: string;
+  blurb?: string;
+  mods: number;
+  steamId?: string;
+  steamFolder?: string;
+  exe?: string[] | null;
+  loader?: string;
+  supported: boolean;
+}
+
+export interface Mod {
+  slug: string;
+  name: string;
+  author: string;
+  pkg: string;
+  version: string;
+  desc: string;
+  lang?: string;
+  icon?: string;
+  dl?: number;
+  dlText: string;
+  rarity: string;
+  lib: boolean;
+  tags?: string[] | null;
+  deps?: string[] | null;
+  updated?: string;
+  shots?: string[] | null;
+}
+
+export interface GameState {
+  path: string;
+  found: boolean;
+  manual: boolean;
+  bepinex: boolean;
+  modsEnabled: boolean;
+  installed: Record<string, string> | null;
+  explicit: Record<string, boolean> | null;
+}
+
+export interface AppInfo {
+  version: string;
+  lastGame: string;
+}
+
+export interface Progress {
+  pkg: string;
+  text: string;
+  share: number;
+}
+
+export interface Offer {
+  show: boolean;
+  link: string;
+}
+
+export interface YandexEvent {
+  state: string;
+  share: number;
+}

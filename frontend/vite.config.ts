@@ -1,0 +1,49 @@
+import type { Plugin } from 'vite';
+import { defineConfig } from 'vitest/config';
+import preact from '@preact/preset-vite';
+
+// The shell sets a policy of its own; this one repeats it for the built page.
+const CSP =
+  "default-src 'none'; script-src 'self'; style-src 'self' 'unsafe-inline'; " +
+  "img-src 'self' data: https:; font-src 'self'; connect-src 'self'";
+
+function policy(): Plugin {
+  return {
+    name: 'dravna-csp',
+    apply: 'build',
+    // Right after the charset, so it governs the script and style sheet tags.
+    transformIndexHtml: (html) =>
+      html.replace(/(<meta charset="UTF-8" \/>)/, `$1\n    <meta http-equiv="Content-Security-Policy" content="${CSP}" />`),
+  };
+}
+
+// The dev server has no native shell, so it loads the in-memory one first.
+function devMock(): Plugin {
+  return {
+    name: 'dravna-dev-mock',
+    apply: 'serve',
+    transformIndexHtml: () => [
+      { tag: 'script', attrs: { type: 'module', src: '/src/mock/dev.ts' }, injectTo: 'head' },
+    ],
+  };
+}
+
+export default defineConfig({
+  base: './',
+  plugins: [preact({ devtoolsInProd: false, prefreshEnabled: false }), policy(), devMock()],
+  build: {
+    outDir: 'dist',
+    emptyOutDir: true,
+    target: 'es2020',
+    // WebKitGTK on Linux still wants some -webkit- prefixes; WebView2 is Chromium 94+.
+    cssTarget: ['chrome94', 'safari15'],
+    cssCodeSplit: false,
+    modulePreload: false,
+    assetsInlineLimit: 0,
+    reportCompressedSize: false,
+  },
+  test: {
+    include: ['src/**/*.test.{ts,tsx}'],
+    environment: 'node',
+  },
+});
