@@ -59,6 +59,8 @@ public:
     void waitForBackgroundTasks() { tasks.wait(); }
 
 private:
+    friend struct AppProbe;  // tests reach the internal helpers through it
+
     // The game with exactly this id, as a copy, or "игра %s не найдена".
     Result<Game> game(const std::string& id);
     // The game folder: the saved pick if it still exists (manual), else the

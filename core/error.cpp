@@ -47,7 +47,7 @@ Error errnoError(int err, const std::string& path) {
     return Error::msg(path + ": " + errnoText(err));
 }
 
-std::string quoted(std::string_view text) {
+std::string quoteText(std::string_view text) {
     std::string out = "\"";
     for (unsigned char c : text) {
         switch (c) {

@@ -37,8 +37,8 @@ inline std::unexpected<Error> fail(Error e) { return std::unexpected(std::move(e
 // A short Russian text for an errno value, with the path when there is one.
 Error errnoError(int err, const std::string& path);
 
-// Go-style %q: the text in double quotes, backslash, quote and control characters escaped.
-std::string quoted(std::string_view text);
+// %q of the messages: the text in double quotes, backslash, quote and control characters escaped.
+std::string quoteText(std::string_view text);
 
 }  // namespace dravna
 

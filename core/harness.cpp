@@ -10,6 +10,11 @@
 #include <thread>
 #include <vector>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "core/api.h"
 #include "core/app.h"
 #include "platform/environment.h"
@@ -140,6 +145,10 @@ void serve(App& app, RecordingShell& shell, Output& out) {
 
 int main() {
     using namespace dravna;
+#ifdef _WIN32
+    // Lines end in "\n" alone, as on every other system.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     Output out;
     Platform platform = nativePlatform();
     RecordingProcesses processes(*platform.processes, *platform.environment, out);

@@ -6,8 +6,12 @@
 #include <sstream>
 
 #include <httplib.h>
+#ifdef _WIN32
+#include "core/files.h"
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace dravna::test {
 
@@ -114,7 +118,8 @@ LoopbackServer::LoopbackServer() : server_(std::make_unique<httplib::Server>()) 
 void LoopbackServer::start() {
     port_ = server_->bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
-    server_->wait_until_ready();
+    // Debian's cpp-httplib 0.11 has no wait_until_ready().
+    while (!server_->is_running()) std::this_thread::yield();
 }
 
 LoopbackServer::~LoopbackServer() {
@@ -128,12 +133,31 @@ HarnessRun runHarness(const std::vector<std::string>& input, const std::map<std:
     std::string text;
     for (const auto& l : input) text += l + "\n";
     writeText(in, text);
+#ifdef _WIN32
+    // cmd.exe runs the line, so the variables are put into this process for
+    // the child to inherit and put back afterwards; the whole line is quoted
+    // once more because cmd /c strips the outer quotes.
+    std::vector<std::pair<std::wstring, std::wstring>> saved;
+    for (const auto& [k, v] : env) {
+        const std::wstring name = fsPath(k).native();
+        const wchar_t* old = _wgetenv(name.c_str());
+        saved.emplace_back(name, old ? old : L"");
+        _wputenv_s(name.c_str(), fsPath(v).c_str());
+    }
+    const std::wstring call = fs::absolute(fsPath(DRAVNA_CALL)).make_preferred().native();
+    const std::wstring line = L"\"\"" + call + L"\" < \"" + fsPath(in).make_preferred().native() + L"\" > \"" +
+                              fsPath(out).make_preferred().native() + L"\"\"";
+    HarnessRun run;
+    run.status = _wsystem(line.c_str());
+    for (const auto& [name, value] : saved) _wputenv_s(name.c_str(), value.c_str());
+#else
     std::string command;
     for (const auto& [k, v] : env) command += k + "='" + v + "' ";
     command += std::string("'") + DRAVNA_CALL + "' < '" + in + "' > '" + out + "'";
     const int raw = std::system(("env " + command).c_str());
     HarnessRun run;
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+#endif
     std::istringstream lines(readText(out));
     for (std::string l; std::getline(lines, l);) run.lines.push_back(l);
     return run;

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Decode + encode of a 5,000-mod catalogue document against `jq -c .`.
+# Prints each side's median wall time over 7 runs, MB/s and the ratio.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${BUILD:-$root/build}"
+cmake --build "$build" --target bench-catalogue_json >/dev/null
+work="$(mktemp -d)"; trap 'rm -rf "$work"' EXIT
+"$build/bench/bench-catalogue_json" --generate 5000 "$work/mods.json"
+size=$(stat -c %s "$work/mods.json")
+
+median() {  # median wall seconds of 7 runs of "$@"
+  for _ in 1 2 3 4 5 6 7; do
+    /usr/bin/time -f %e "$@" >/dev/null 2>>"$work/t" </dev/null
+    tail -n1 "$work/t"
+  done | sort -n | sed -n 4p
+}
+ours=$(median "$build/bench/bench-catalogue_json" "$work/mods.json")
+jqs=$(median jq -c . "$work/mods.json")
+awk -v s="$size" -v o="$ours" -v j="$jqs" 'BEGIN {
+  printf "document: %.1f MB\n", s / 1e6
+  printf "dravna decode+encode: %.3f s (%.0f MB/s)\n", o, s / 1e6 / (o > 0 ? o : 0.001)
+  printf "jq -c .:              %.3f s (%.0f MB/s)\n", j, s / 1e6 / (j > 0 ? j : 0.001)
+  printf "ratio dravna/jq: %.2f (below 1 is faster)\n", o / (j > 0 ? j : 0.001)
+}'

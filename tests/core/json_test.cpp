@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include "core/records.h"
+
+namespace dravna {
+namespace {
+
+TEST(JsonRead, KeysSelectFieldsExactlyElseIgnoringCase) {
+    State s;
+    ASSERT_TRUE(decodeJson(R"({"LASTGAME":"a","YandexNever":true,"unknown":{"x":[1,2]}})", s));
+    EXPECT_EQ(s.LastGame, "a");
+    EXPECT_TRUE(s.YandexNever);
+
+    // An exact key is preferred over one that differs in case, whatever the order.
+    Game g;
+    ASSERT_TRUE(decodeJson(R"({"ID":"folded","id":"exact"})", g));
+    EXPECT_EQ(g.ID, "exact");
+}
+
+TEST(JsonRead, MissingKeysAndNullLeaveScalarsButEmptyListsAndMaps) {
+    Game g;
+    g.Name = "kept";
+    g.Mods = 7;
+    g.Supported = true;
+    g.Exe.add("old.exe");
+    ASSERT_TRUE(decodeJson(R"({"name":null,"mods":null,"supported":null,"exe":null})", g));
+    EXPECT_EQ(g.Name, "kept");
+    EXPECT_EQ(g.Mods, 7);
+    EXPECT_TRUE(g.Supported);
+    EXPECT_TRUE(g.Exe.empty());
+    EXPECT_EQ(encodeJson(g.Exe), "null");
+
+    State s;
+    s.Folders["a"] = "b";
+    ASSERT_TRUE(decodeJson(R"({"folders":null})", s));
+    EXPECT_TRUE(s.Folders.empty());
+}
+
+TEST(JsonRead, LaterDuplicateWins) {
+    Mod m;
+    ASSERT_TRUE(decodeJson(R"({"name":"first","name":"second","tags":["a"],"tags":["b","c"]})", m));
+    EXPECT_EQ(m.Name, "second");
+    EXPECT_EQ((std::vector<std::string>(m.Tags)), (std::vector<std::string>{"b", "c"}));
+}
+
+TEST(JsonRead, InvalidUtf8InTextBecomesReplacementCharacter) {
+    Mod m;
+    ASSERT_TRUE(decodeJson("{\"name\":\"a\xff\xc3\x28z\",\"desc\":\"\xd0\x9c\xd0\xbe\xd0\xb4\"}", m));
+    EXPECT_EQ(m.Name, "a\xEF\xBF\xBD\xEF\xBF\xBD(z");
+    EXPECT_EQ(m.Desc, "Мод");
+}
+
+TEST(JsonRead, WrongTypesAreErrors) {
+    struct Case {
+        const char* doc;
+    } cases[] = {
+        {R"({"mods":"12"})"},          // text for a number
+        {R"({"mods":1.5})"},           // fraction for a 64-bit integer
+        {R"({"mods":1e3})"},           // exponent for a 64-bit integer
+        {R"({"mods":9223372036854775808})"},  // beyond 64 bits
+        {R"({"exe":{"a":"b"}})"},      // object for a list
+        {R"({"exe":[1]})"},            // number inside a list of texts
+        {R"({"supported":"true"})"},   // text for a boolean
+        {R"({"installRules":[{"route":5}]})"},
+        {R"([])"},                      // a list for a record
+    };
+    for (const auto& c : cases) {
+        Game g;
+        auto r = decodeJson(c.doc, g);
+        ASSERT_FALSE(r) << c.doc;
+        EXPECT_TRUE(r.error().message().starts_with("неверный JSON")) << r.error().message();
+    }
+    Game g;
+    EXPECT_TRUE(decodeJson(R"({"mods":-42})", g));
+    EXPECT_EQ(g.Mods, -42);
+}
+
+TEST(JsonRead, SyntaxErrorsSayWhereInRussian) {
+    State s;
+    auto r = decodeJson("{\n \"lastGame\": \"x\",\n \"folders\": {,}\n}", s);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message(), "неверный JSON: строка 3, позиция 14");
+
+    auto truncated = decodeJson(R"({"lastGame": "x)", s);
+    ASSERT_FALSE(truncated);
+    EXPECT_TRUE(truncated.error().message().starts_with("неверный JSON: документ оборвался")) << truncated.error().message();
+
+    auto trailing = decodeJson(R"({} x)", s);
+    EXPECT_FALSE(trailing);
+    tsPackage p;
+    EXPECT_TRUE(decodeJson(R"({"name":"A"} trailing garbage)", p, /*firstValueOnly=*/true));
+    EXPECT_EQ(p.Name, "A");
+}
+
+TEST(JsonRead, NullDocumentEmptiesAList) {
+    List<Game> games;
+    games.add(Game{});
+    ASSERT_TRUE(decodeJson("null", games));
+    EXPECT_TRUE(games.empty());
+}
+
+TEST(JsonWrite, StateFileFormIsExact) {
+    State s;
+    s.Folders["zeta"] = "D:\\Games\\Z & <Q>";
+    s.Folders["alpha"] = "/home/игрок/games/a";
+    s.LastGame = "valheim";
+    s.YandexAsked = true;
+    EXPECT_EQ(encodeJsonIndented(s),
+              "{\n"
+              " \"folders\": {\n"
+              "  \"alpha\": \"/home/игрок/games/a\",\n"
+              "  \"zeta\": \"D:\\\\Games\\\\Z \\u0026 \\u003cQ\\u003e\"\n"
+              " },\n"
+              " \"lastGame\": \"valheim\",\n"
+              " \"yandexAsked\": true,\n"
+              " \"yandexNever\": false\n"
+              "}");
+    EXPECT_EQ(encodeJsonIndented(State{}),
+              "{\n \"folders\": {},\n \"lastGame\": \"\",\n \"yandexAsked\": false,\n \"yandexNever\": false\n}");
+}
+
+TEST(JsonWrite, ManifestFormTellsNullListsFromEmptyOnes) {
+    Manifest m;
+    InstalledPkg a;
+    a.Version = "1.0.0";
+    a.Files.add("BepInEx/plugins/A-B/a.dll");
+    a.Dirs.add("BepInEx/plugins/A-B");
+    a.Explicit = true;
+    a.Installed = *parseRfc3339("2026-12-16T10:30:05.120000000+03:00");
+    m.Packages["A-B"] = a;
+    InstalledPkg empty;
+    ASSERT_TRUE(decodeJson(R"({"version":"2","files":[],"installed":"2026-01-02T03:04:05Z"})", empty));
+    m.Packages["0-first"] = empty;
+    EXPECT_EQ(encodeJsonIndented(m),
+              "{\n"
+              " \"packages\": {\n"
+              "  \"0-first\": {\n"
+              "   \"version\": \"2\",\n"
+              "   \"files\": [],\n"
+              "   \"dirs\": null,\n"
+              "   \"explicit\": false,\n"
+              "   \"installed\": \"2026-01-02T03:04:05Z\"\n"
+              "  },\n"
+              "  \"A-B\": {\n"
+              "   \"version\": \"1.0.0\",\n"
+              "   \"files\": [\n"
+              "    \"BepInEx/plugins/A-B/a.dll\"\n"
+              "   ],\n"
+              "   \"dirs\": [\n"
+              "    \"BepInEx/plugins/A-B\"\n"
+              "   ],\n"
+              "   \"explicit\": true,\n"
+              "   \"installed\": \"2026-12-16T10:30:05.12+03:00\"\n"
+              "  }\n"
+              " }\n"
+              "}");
+}
+
+TEST(JsonWrite, CompactFormForThePage) {
+    Progress p{.Pkg = "A-B", .Text = "Скачиваю \"x\"\n", .Share = 0.25};
+    EXPECT_EQ(encodeJson(p), R"({"pkg":"A-B","text":"Скачиваю \"x\"\n","share":0.25})");
+    p.Share = -1;
+    EXPECT_EQ(encodeJson(p), R"({"pkg":"A-B","text":"Скачиваю \"x\"\n","share":-1})");
+    p.Share = 1e-7;
+    EXPECT_EQ(encodeJson(p), R"({"pkg":"A-B","text":"Скачиваю \"x\"\n","share":1e-7})");
+    EXPECT_EQ(encodeJson(std::string("\x01\xe2\x80\xa8")), R"("\u0001\u2028")");
+    GameState gs;
+    EXPECT_EQ(encodeJson(gs),
+              R"({"path":"","found":false,"manual":false,"bepinex":false,"modsEnabled":false,"installed":{},"explicit":{}})");
+}
+
+TEST(JsonRoundTrip, RecordsSurviveDecodeAndEncode) {
+    const std::string doc =
+        R"([{"id":"lc","name":"Lethal","ru":"","cover":"c","hero":"h","blurb":"b","mods":3,"steamId":"1966720",)"
+        R"("steamFolder":"Lethal Company","exe":["Lethal Company.exe"],"loader":"BepInEx","supported":true,)"
+        R"("installRules":[{"route":"BepInEx/plugins","ext":[".dll"],"tracking":"subdir","isDefault":true}],)"
+        R"("modloaders":[{"id":"BepInEx-BepInExPack","root":"BepInExPack"}]}])";
+    List<Game> games;
+    ASSERT_TRUE(decodeJson(doc, games));
+    EXPECT_EQ(encodeJson(games), doc);
+}
+
+TEST(Timestamp, FormatsAndParsesRfc3339) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"2026-12-16T10:30:05Z", "2026-12-16T10:30:05Z"},
+        {"2026-12-16T10:30:05.500+03:00", "2026-12-16T10:30:05.5+03:00"},
+        {"2024-02-29T23:59:59.000000001-09:30", "2024-02-29T23:59:59.000000001-09:30"},
+        {"2026-01-01t00:00:00+00:00", "2026-01-01T00:00:00Z"},
+        {"0001-01-01T00:00:00Z", "0001-01-01T00:00:00Z"},
+    };
+    for (const auto& c : cases) {
+        auto t = parseRfc3339(c.in);
+        ASSERT_TRUE(t) << c.in;
+        EXPECT_EQ(formatRfc3339(*t), c.out);
+    }
+    for (const char* bad : {"2026-02-30T00:00:00Z", "2026-12-16 10:30:05Z", "2026-12-16T10:30:05", "2026-12-16T10:30:05+3:00", ""})
+        EXPECT_FALSE(parseRfc3339(bad)) << bad;
+    EXPECT_EQ(parseRfc3339("2026-12-16T13:30:05+03:00")->unixSeconds, parseRfc3339("2026-12-16T10:30:05Z")->unixSeconds);
+    EXPECT_EQ(formatRfc3339(Timestamp{}), "0001-01-01T00:00:00Z");
+}
+
+}  // namespace
+}  // namespace dravna
