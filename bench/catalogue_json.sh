@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Decode + encode of a 5,000-mod catalogue document against `jq -c .`.
-# Prints each side's median wall time over 7 runs, MB/s and the ratio.
+# Prints each side's median CPU time (user + system) over 7 runs, MB/s and the
+# ratio; CPU time rather than wall time so a busy machine skews it less.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD:-$root/build}"
@@ -9,10 +10,10 @@ work="$(mktemp -d)"; trap 'rm -rf "$work"' EXIT
 "$build/bench/bench-catalogue_json" --generate 5000 "$work/mods.json"
 size=$(stat -c %s "$work/mods.json")
 
-median() {  # median wall seconds of 7 runs of "$@"
+median() {  # median CPU seconds of 7 runs of "$@"
   for _ in 1 2 3 4 5 6 7; do
-    /usr/bin/time -f %e "$@" >/dev/null 2>>"$work/t" </dev/null
-    tail -n1 "$work/t"
+    /usr/bin/time -f '%U %S' "$@" >/dev/null 2>>"$work/t" </dev/null
+    tail -n1 "$work/t" | awk '{ print $1 + $2 }'
   done | sort -n | sed -n 4p
 }
 ours=$(median "$build/bench/bench-catalogue_json" "$work/mods.json")

@@ -167,11 +167,19 @@ void Writer::element() {
     if (indented_) newline();
 }
 
+// Plain bytes are copied in runs; only what needs escaping is written alone.
+static bool needsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\' || c == '<' || c == '>' || c == '&' || c == 0xE2; }
+
 void Writer::string(std::string_view s) {
     static constexpr char hex[] = "0123456789abcdef";
     out_ += '"';
     size_t i = 0;
     while (i < s.size()) {
+        size_t run = i;
+        while (run < s.size() && !needsEscape(static_cast<unsigned char>(s[run]))) ++run;
+        out_.append(s.data() + i, run - i);
+        i = run;
+        if (i == s.size()) break;
         const unsigned char c = static_cast<unsigned char>(s[i]);
         switch (c) {
         case '"': out_ += "\\\""; ++i; continue;
@@ -179,30 +187,25 @@ void Writer::string(std::string_view s) {
         case '\n': out_ += "\\n"; ++i; continue;
         case '\r': out_ += "\\r"; ++i; continue;
         case '\t': out_ += "\\t"; ++i; continue;
-        case '<': case '>': case '&':
-            out_ += "\\u00";
-            out_ += hex[c >> 4];
-            out_ += hex[c & 15];
-            ++i;
-            continue;
         default: break;
-        }
-        if (c < 0x20) {
-            out_ += "\\u00";
-            out_ += hex[c >> 4];
-            out_ += hex[c & 15];
-            ++i;
-            continue;
         }
         // U+2028 and U+2029 end a line in a script; escape them so the
         // encoding can be evaluated inside the page as it stands.
-        if (c == 0xE2 && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
-            (static_cast<unsigned char>(s[i + 2]) == 0xA8 || static_cast<unsigned char>(s[i + 2]) == 0xA9)) {
-            out_ += static_cast<unsigned char>(s[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
-            i += 3;
+        if (c == 0xE2) {
+            if (i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
+                (static_cast<unsigned char>(s[i + 2]) == 0xA8 || static_cast<unsigned char>(s[i + 2]) == 0xA9)) {
+                out_ += static_cast<unsigned char>(s[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+                i += 3;
+            } else {
+                out_ += static_cast<char>(c);
+                ++i;
+            }
             continue;
         }
-        out_ += static_cast<char>(c);
+        // <, > and & too, so the text is safe inside HTML.
+        out_ += "\\u00";
+        out_ += hex[c >> 4];
+        out_ += hex[c & 15];
         ++i;
     }
     out_ += '"';
