@@ -6,7 +6,9 @@
 #include <fstream>
 #include <random>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -29,6 +31,15 @@ Error fsError(const std::error_code& ec, const std::string& path) {
     return errnoError(err, path);
 }
 
+std::FILE* openFile(const std::string& path, const char* mode) {
+#ifdef _WIN32
+    const std::wstring wideMode(mode, mode + std::char_traits<char>::length(mode));
+    return _wfopen(fsPath(path).c_str(), wideMode.c_str());
+#else
+    return std::fopen(path.c_str(), mode);
+#endif
+}
+
 Result<std::string> readFile(const std::string& path) {
     std::error_code ec;
     if (fs::is_directory(fsPath(path), ec)) return std::unexpected(errnoError(EISDIR, path));
@@ -49,16 +60,13 @@ static std::string temporarySibling(const std::string& path) {
 
 // Errors name `shown`, the file the caller asked for, not the temporary one.
 static Result<void> writeAndSync(const std::string& path, std::string_view data, const std::string& shown) {
-    std::FILE* f = nullptr;
-#ifdef _WIN32
-    f = _wfopen(fsPath(path).c_str(), L"wb");
-#else
-    f = std::fopen(path.c_str(), "wb");
-#endif
+    std::FILE* f = openFile(path, "wb");
     if (!f) return std::unexpected(errnoError(errno, shown));
     const bool written = std::fwrite(data.data(), 1, data.size(), f) == data.size() && std::fflush(f) == 0;
     int err = written ? 0 : (errno ? errno : EIO);
-#ifndef _WIN32
+#ifdef _WIN32
+    if (written && _commit(_fileno(f)) != 0) err = errno;
+#else
     if (written && ::fsync(fileno(f)) != 0) err = errno;
 #endif
     if (std::fclose(f) != 0 && err == 0) err = errno ? errno : EIO;

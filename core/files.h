@@ -2,6 +2,7 @@
 
 // File helpers with Russian errors. Paths are UTF-8 texts everywhere.
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -15,6 +16,9 @@ std::filesystem::path fsPath(const std::string& utf8);
 std::string utf8Path(const std::filesystem::path& path);
 
 Error fsError(const std::error_code& ec, const std::string& path);
+
+// fopen for a UTF-8 path on every platform; nullptr with errno set on failure.
+std::FILE* openFile(const std::string& path, const char* mode);
 
 Result<std::string> readFile(const std::string& path);
 // Writes a temporary file beside the target, flushes it and renames it over

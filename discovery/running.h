@@ -7,8 +7,9 @@
 
 namespace dravna {
 
-// True when a process with one of these ".exe" names runs; false when the
-// process list cannot be had.
+// True when a process runs whose image name is one of these names, ignoring
+// letter case; names not ending in ".exe" never count. False when the process
+// list cannot be had.
 bool running(const Platform& platform, const List<std::string>& exe);
 
 }  // namespace dravna

@@ -11,6 +11,7 @@ namespace dravna {
 std::string manifestPath(const std::string& gameFolder);
 // Never fails: a missing or broken file gives an empty manifest.
 Manifest loadManifest(const std::string& gameFolder);
+// Creates "BepInEx" if needed and replaces the file whole.
 Result<void> saveManifest(const std::string& gameFolder, const Manifest& manifest);
 
 }  // namespace dravna

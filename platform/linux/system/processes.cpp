@@ -113,7 +113,9 @@ Result<std::string> LinuxProcesses::processList() {
     std::filesystem::directory_iterator it("/proc", ec);
     if (ec) return std::unexpected(Error::msg("не удалось прочитать список процессов"));
     std::string out;
-    for (const auto& entry : it) {
+    // Advanced with an error code: a range-for would throw on a read error.
+    for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const auto& entry = *it;
         const std::string pid = entry.path().filename().string();
         if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
         std::ifstream in(entry.path() / "cmdline", std::ios::binary);

@@ -1,0 +1,22 @@
+#pragma once
+
+// Fetching a package archive into a new temporary "dravna-*.zip".
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/error.h"
+#include "core/http.h"
+
+namespace dravna {
+
+// Gets the bytes received so far and the declared length (-1 when none).
+using DownloadProgress = std::function<void(int64_t received, int64_t declared)>;
+
+// Answers the path of the closed archive, which then belongs to the caller.
+// On any failure nothing is left in tempFolder.
+Result<std::string> download(const HttpClient& client, const std::string& tempFolder, const std::string& url,
+                             const DownloadProgress& onProgress);
+
+}  // namespace dravna

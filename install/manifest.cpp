@@ -1,0 +1,28 @@
+#include "install/manifest.h"
+
+#include "core/files.h"
+#include "platform/paths.h"
+
+namespace dravna {
+
+static std::string bepInExFolder(const std::string& gameFolder) { return nativeJoin({gameFolder, "BepInEx"}); }
+
+std::string manifestPath(const std::string& gameFolder) { return nativeJoin({bepInExFolder(gameFolder), "dravna.json"}); }
+
+Manifest loadManifest(const std::string& gameFolder) {
+    Manifest manifest;
+    const auto text = readFile(manifestPath(gameFolder));
+    if (!text) return manifest;
+    // A damaged file keeps what decoded before the damage; installs go on.
+    (void)decodeJson(*text, manifest);
+    return manifest;
+}
+
+Result<void> saveManifest(const std::string& gameFolder, const Manifest& manifest) {
+    DRAVNA_TRY(makeDirs(bepInExFolder(gameFolder)));
+    // The manifest is the only record of what was installed: it is written
+    // beside and renamed over, never truncated in place.
+    return writeFileAtomic(manifestPath(gameFolder), encodeJsonIndented(manifest));
+}
+
+}  // namespace dravna

@@ -1,0 +1,30 @@
+#include "install/remove.h"
+
+#include <filesystem>
+
+#include "core/files.h"
+#include "core/text.h"
+#include "install/placement.h"
+
+namespace dravna {
+
+Result<void> removePackage(const std::string& gameFolder, const InstalledPkg& pkg) {
+    for (const auto& dir : pkg.Dirs) {
+        auto path = safeJoin(gameFolder, dir);
+        if (!path) continue;
+        std::error_code ec;
+        std::filesystem::remove_all(fsPath(*path), ec);
+        if (ec) return fail(Error::wrap("не удалось удалить " + dir + ": ", fsError(ec, ""), " (закройте игру)"));
+    }
+    for (const auto& file : pkg.Files) {
+        // Configuration the user may have edited survives removal and updates.
+        if (startsWithLower(file, "bepinex/config/")) continue;
+        auto path = safeJoin(gameFolder, file);
+        if (!path) continue;
+        std::error_code ignored;
+        std::filesystem::remove(fsPath(*path), ignored);
+    }
+    return {};
+}
+
+}  // namespace dravna

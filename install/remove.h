@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+#include "core/error.h"
+#include "core/records.h"
+
+namespace dravna {
+
+// Deletes an installed package's own folders whole and its other files,
+// except its files under BepInEx/config. Leaves the manifest alone.
+Result<void> removePackage(const std::string& gameFolder, const InstalledPkg& pkg);
+
+}  // namespace dravna

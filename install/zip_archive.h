@@ -1,0 +1,45 @@
+#pragma once
+
+// Reading zip archives through libzip: entries in central-directory order,
+// streamed to files with CRC-32 and length checked.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <zip.h>
+
+#include "core/error.h"
+
+namespace dravna {
+
+class ZipArchive {
+public:
+    static Result<ZipArchive> open(const std::string& path);
+
+    size_t size() const;
+    // The entry's name as UTF-8 (names not marked UTF-8 are read as CP437).
+    std::string name(size_t index) const;
+    // Marked as a folder in its attributes (MS-DOS or Unix).
+    bool isDirectory(size_t index) const;
+
+private:
+    friend Result<void> writeZipFile(ZipArchive& archive, size_t index, const std::string& dest);
+    struct Closer {
+        void operator()(zip_t* z) const { zip_discard(z); }
+    };
+    explicit ZipArchive(zip_t* z) : zip_(z) {}
+
+    std::unique_ptr<zip_t, Closer> zip_;
+    std::vector<char> buffer_;  // one copy buffer for every entry
+};
+
+// Creates or truncates dest and copies the entry's bytes into it. A file that
+// fails halfway stays as far as it was written.
+Result<void> writeZipFile(ZipArchive& archive, size_t index, const std::string& dest);
+
+// A Russian text for a libzip error code.
+Error zipError(int code);
+
+}  // namespace dravna

@@ -1,0 +1,143 @@
+#include "offer/download.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "core/files.h"
+#include "core/text.h"
+#include "core/files.h"
+#include "offer/address.h"
+#include "offer/vendor.h"
+#include "platform/paths.h"
+
+namespace dravna {
+
+HttpClient partnerClient() {
+    HttpClient client;
+    client.timeout = std::chrono::seconds(600);
+    client.checkRedirect = checkPartnerRedirect;
+    client.requireOk = false;
+    client.userAgent = std::string(kBrowserUserAgent);
+    return client;
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr size_t kBufferSize = 262144;
+constexpr auto kReportSpacing = std::chrono::milliseconds(150);
+
+Result<void> checkIsInstaller(const HttpAnswer& answer) {
+    const auto parts = splitAddress(answer.finalUrl);
+    const std::string path = parts ? parts->path : "";
+    if (answer.status == 200 && lowerAscii(path).ends_with(".exe")) return {};
+    return fail("ссылка отдала не установщик (" + std::to_string(answer.status) + " " + path + ")");
+}
+
+// A new, empty folder: creating it exclusively is what makes it ours.
+Result<std::string> makeDownloadFolder(const std::string& tempDir) {
+    std::mt19937_64 rng{std::random_device{}()};
+    for (int attempt = 0;; ++attempt) {
+        std::string dir = nativeJoin({tempDir, "dravna-yandex-" + std::to_string(rng())});
+        std::error_code ec;
+        if (std::filesystem::create_directory(fsPath(dir), ec)) return dir;
+        if (ec) return std::unexpected(fsError(ec, dir));
+        if (attempt == 10) return std::unexpected(fsError(std::make_error_code(std::errc::file_exists), dir));
+    }
+}
+
+// The installer being written; file and folder are removed when dropped
+// unless keep() handed them over.
+class InstallerFile {
+public:
+    static Result<std::unique_ptr<InstallerFile>> create(const std::string& tempDir) {
+        auto dir = makeDownloadFolder(tempDir);
+        if (!dir) return std::unexpected(std::move(dir).error());
+        std::unique_ptr<InstallerFile> installer(new InstallerFile(nativeJoin({*dir, "Yandex.exe"})));
+        installer->file_ = openFile(installer->path_, "w+b");
+        if (!installer->file_) return std::unexpected(errnoError(errno, installer->path_));
+        // Every write goes through this one buffer.
+        std::setvbuf(installer->file_, installer->buffer_.data(), _IOFBF, installer->buffer_.size());
+        return installer;
+    }
+    ~InstallerFile() {
+        if (file_) std::fclose(file_);
+        if (!path_.empty()) removeInstaller(path_);
+    }
+    InstallerFile(const InstallerFile&) = delete;
+    InstallerFile& operator=(const InstallerFile&) = delete;
+
+    Result<void> write(std::string_view piece) {
+        if (std::fwrite(piece.data(), 1, piece.size(), file_) != piece.size()) return failure();
+        return {};
+    }
+    Result<void> close() {
+        if (std::fclose(std::exchange(file_, nullptr)) != 0) return failure();
+        return {};
+    }
+    std::string keep() { return std::exchange(path_, std::string()); }
+
+private:
+    explicit InstallerFile(std::string path) : path_(std::move(path)), buffer_(kBufferSize) {}
+    std::unexpected<Error> failure() const { return std::unexpected(errnoError(errno ? errno : EIO, path_)); }
+
+    std::string path_;
+    std::FILE* file_ = nullptr;
+    std::vector<char> buffer_;
+};
+
+}  // namespace
+
+Result<std::string> downloadInstaller(const HttpClient& client, const std::string& link, const std::string& tempDir,
+                                      const InstallerProgress& progress) {
+    std::unique_ptr<InstallerFile> installer;
+    bool writeFailed = false;
+    int64_t written = 0, announced = -1;
+    Clock::time_point lastReport;
+
+    auto onStart = [&](const HttpAnswer& answer) -> Result<void> {
+        DRAVNA_TRY(checkIsInstaller(answer));
+        auto made = InstallerFile::create(tempDir);
+        if (!made) return std::unexpected(std::move(made).error());
+        installer = std::move(*made);
+        announced = answer.declaredLength;
+        lastReport = Clock::now();
+        return {};
+    };
+    auto onChunk = [&](std::string_view piece) -> Result<void> {
+        if (auto r = installer->write(piece); !r) {
+            writeFailed = true;
+            return r;
+        }
+        written += static_cast<int64_t>(piece.size());
+        if (Clock::now() - lastReport > kReportSpacing) {
+            if (progress) progress(written, announced);
+            lastReport = Clock::now();
+        }
+        return {};
+    };
+
+    auto answer = httpGetWith(client, link, onChunk, onStart);
+    // A connection that ends before the announced size is a short file, not a
+    // network fault of its own; a failed write keeps its own error.
+    const bool shortBody = installer && !writeFailed && announced >= 1 && written != announced;
+    if (!answer && !shortBody) return std::unexpected(std::move(answer).error());
+    if (shortBody) return fail("файл скачался не полностью");
+    DRAVNA_TRY(installer->close());
+    return installer->keep();
+}
+
+void removeInstaller(const std::string& file) {
+    std::error_code ignored;
+    const auto path = fsPath(file);
+    std::filesystem::remove(path, ignored);
+    std::filesystem::remove(path.parent_path(), ignored);  // only when it is empty
+}
+
+}  // namespace dravna

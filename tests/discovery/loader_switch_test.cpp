@@ -1,0 +1,90 @@
+#include "discovery/loader_switch.h"
+
+#include <filesystem>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "support/test_support.h"
+
+namespace dravna {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string fixture(const char* name) { return test::readText(std::string(DRAVNA_FIXTURES) + "/" + name); }
+
+// Replaces the first occurrence of `from`.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+struct Case {
+    const char* name;
+    std::optional<std::string> file;  // nullopt: no settings file
+    bool reads;
+    bool target;
+    std::string written;  // after switching to target; ignored when error is set
+    std::string error;
+};
+
+TEST(LoaderSwitch, ReadsTheFirstLineAndRewritesOnlyTheValues) {
+    const std::string doorstop3 = fixture("doorstop_config.ini");
+    const std::string doorstop4 = fixture("doorstop_config.ini.doorstop4");
+    const Case cases[] = {
+        {"doorstop 3 sample", doorstop3, true, false, replaced(doorstop3, "enabled=true", "enabled=false"), ""},
+        // "debug_enabled = false" only ends in the key and stays as it is.
+        {"doorstop 4 sample", doorstop4, true, false, replaced(doorstop4, "enabled = true", "enabled = false"), ""},
+        {"several lines", "enabled=false\n[B]\n\tenabled = TRUE\n", false, true, "enabled=true\n[B]\n\tenabled = true\n", ""},
+        {"capitals", "  ENABLED  =  TRUE ; keep\n", true, false, "  ENABLED  =  false ; keep\n", ""},
+        {"CRLF", "[General]\r\nenabled=true\r\nx=1\r\n", true, false, "[General]\r\nenabled=false\r\nx=1\r\n", ""},
+        {"blank lines before", "a=1\n\n \t\nenabled=False\n", false, true, "a=1\n\n \t\nenabled=true\n", ""},
+        {"value only begins with the word", "enabled=trueish\n", true, false, "enabled=falseish\n", ""},
+        {"same state again", "Enabled=TRUE", true, true, "Enabled=true", ""},
+        {"first line at the very start", "enabled=false", false, true, "enabled=true", ""},
+        {"key only ends in enabled", "debug_enabled=false\nenabled=true\n", true, false, "debug_enabled=false\nenabled=false\n", ""},
+        {"other key only", "debug_enabled=false\n", true, false, "", "не нашёл настройку enabled в doorstop_config.ini"},
+        {"text after the key", "enabled_x=false\nenabled x=false\n", true, false, "", "не нашёл настройку enabled в doorstop_config.ini"},
+        {"no line", "[General]\r\ntarget=x\r\n", true, true, "", "не нашёл настройку enabled в doorstop_config.ini"},
+        {"empty file", "", true, false, "", "не нашёл настройку enabled в doorstop_config.ini"},
+        {"no file", std::nullopt, false, true, "", "BepInEx не установлен"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir game;
+        const std::string path = game / "doorstop_config.ini";
+        if (c.file) test::writeText(path, *c.file);
+        EXPECT_EQ(modsEnabled(game.path()), c.reads);
+        auto r = setModsEnabled(game.path(), c.target);
+        if (!c.error.empty()) {
+            ASSERT_FALSE(r);
+            EXPECT_EQ(r.error().message(), c.error);
+            EXPECT_EQ(fs::exists(path), c.file.has_value());
+            EXPECT_EQ(test::readText(path), c.file.value_or(""));
+            continue;
+        }
+        ASSERT_TRUE(r) << r.error().message();
+        EXPECT_EQ(test::readText(path), c.written);
+        EXPECT_EQ(modsEnabled(game.path()), c.target);
+        // Nothing but the settings file is left behind.
+        EXPECT_EQ(std::distance(fs::directory_iterator(game.path()), fs::directory_iterator()), 1);
+    }
+}
+
+TEST(LoaderSwitch, TheNewTextReplacesTheFileInsteadOfOverwritingIt) {
+    test::TempDir game;
+    const std::string path = game / "doorstop_config.ini";
+    test::writeText(path, "enabled=true\n");
+    // A second name for the old file keeps the old bytes only if the new text
+    // went to a new file that was renamed over it.
+    fs::create_hard_link(path, game / "before.ini");
+    ASSERT_TRUE(setModsEnabled(game.path(), false));
+    EXPECT_EQ(test::readText(path), "enabled=false\n");
+    EXPECT_EQ(test::readText(game / "before.ini"), "enabled=true\n");
+}
+
+}  // namespace
+}  // namespace dravna

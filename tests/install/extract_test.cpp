@@ -1,0 +1,199 @@
+#include "install/extract.h"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "game_rules.h"
+#include "support/test_support.h"
+#include "zip_builder.h"
+
+namespace dravna::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kPlugins = "BepInEx/plugins/Author-Widget";
+
+class ExtractTest : public ::testing::Test {
+protected:
+    Result<InstalledPkg> extract(const std::vector<ZipEntry>& entries, const std::string& fullName = "Author-Widget") {
+        writeZip(temp / "pkg.zip", entries);
+        return extractPackage(game, folder, fullName, temp / "pkg.zip");
+    }
+    std::string file(const std::string& rel) const { return readText(folder + "/" + rel); }
+    bool exists(const std::string& rel) const { return fs::exists(folder + "/" + rel); }
+
+    TempDir temp;
+    std::string folder = temp / "game";
+    Game game = widgetGame();
+};
+
+std::vector<ZipEntry> widgetArchive() {
+    return {
+        {"plugins/", "", false, true},
+        {"manifest.json", "{}"},
+        {"README.md", "readme"},
+        {"docs/README.md", "docs"},
+        {"plugins/Widget.dll", "widget", true},
+        {"BepInEx\\plugins\\Widget\\Extra.dll", "extra"},
+        {"config/Widget.cfg", "config one"},
+        {"Widget.cfg", "config two"},
+        {"Widget.Hooks.mm.dll", "hooks"},
+        {"extra/Hooks/X.mm.dll", "x"},
+        {"lib/Dep.dll", "dep", true},
+        {"patchers/P.dll", "p"},
+        {"LICENSE", "license"},
+    };
+}
+
+TEST_F(ExtractTest, TheWorkedExampleEntryByEntry) {
+    auto pkg = extract(widgetArchive());
+    ASSERT_TRUE(pkg) << pkg.error().message();
+    EXPECT_EQ(pkg->Files, (List<std::string>{kPlugins + "/docs/README.md", kPlugins + "/Widget.dll",
+                                             kPlugins + "/Widget/Extra.dll", "BepInEx/config/Widget.cfg",
+                                             "BepInEx/monomod/Author-Widget/Widget.Hooks.mm.dll",
+                                             "BepInEx/monomod/Author-Widget/X.mm.dll", kPlugins + "/lib/Dep.dll",
+                                             "BepInEx/patchers/Author-Widget/P.dll", kPlugins + "/LICENSE"}));
+    EXPECT_EQ(pkg->Dirs, (List<std::string>{"BepInEx/monomod/Author-Widget", "BepInEx/patchers/Author-Widget",
+                                            kPlugins}));
+    EXPECT_EQ(file(kPlugins + "/docs/README.md"), "docs");
+    EXPECT_EQ(file(kPlugins + "/Widget/Extra.dll"), "extra");
+    EXPECT_EQ(file(kPlugins + "/lib/Dep.dll"), "dep");
+    EXPECT_EQ(file("BepInEx/config/Widget.cfg"), "config one");
+    EXPECT_FALSE(exists("manifest.json") || exists(kPlugins + "/manifest.json") || exists(kPlugins + "/README.md"));
+    EXPECT_EQ(pkg->Version, "");
+    EXPECT_NE(pkg->Installed, Timestamp{});
+}
+
+TEST_F(ExtractTest, AnExistingConfigurationFileIsNeitherWrittenNorListed) {
+    writeText(folder + "/BepInEx/config/Widget.cfg", "edited by the user");
+    auto pkg = extract(widgetArchive());
+    ASSERT_TRUE(pkg) << pkg.error().message();
+    EXPECT_EQ(file("BepInEx/config/Widget.cfg"), "edited by the user");
+    EXPECT_EQ(std::count(pkg->Files.begin(), pkg->Files.end(), "BepInEx/config/Widget.cfg"), 0);
+}
+
+TEST_F(ExtractTest, AnEntryLeavingTheGameFolderStopsTheExtraction) {
+    auto entries = widgetArchive();
+    entries.push_back({"../../../../outside.dll", "evil"});
+    auto pkg = extract(entries);
+    ASSERT_FALSE(pkg);
+    EXPECT_EQ(pkg.error().message(), "недопустимый путь в архиве: ../outside.dll");
+    EXPECT_FALSE(fs::exists(temp / "outside.dll"));
+}
+
+TEST_F(ExtractTest, SameTargetTwice) {
+    auto pkg = extract({{"plugins/x.dll", "one"}, {"BepInEx/plugins/x.dll", "two"}, {"config/a.cfg", "one"},
+                        {"a.cfg", "two"}});
+    ASSERT_TRUE(pkg) << pkg.error().message();
+    EXPECT_EQ(pkg->Files, (List<std::string>{kPlugins + "/x.dll", kPlugins + "/x.dll", "BepInEx/config/a.cfg"}));
+    EXPECT_EQ(file(kPlugins + "/x.dll"), "two");
+    EXPECT_EQ(file("BepInEx/config/a.cfg"), "one");
+}
+
+TEST_F(ExtractTest, TheLoaderPackUnpacksItsRootIntoTheGameFolder) {
+    writeText(folder + "/doorstop_config.ini", "enabled=false");
+    auto pkg = extract({{"LoaderPack/", "", false, true},
+                        {"LoaderPack/proxy.dll", "proxy"},
+                        {"LoaderPack/doorstop_config.ini", "enabled=true"},
+                        {"LoaderPack/BepInEx/core/Loader.dll", "loader"},
+                        {"LoaderPack/BepInEx/config/Loader.cfg", "cfg"},
+                        {"loaderpack/extra.txt", "extra"},
+                        {"manifest.json", "{}"},
+                        {"icon.png", "png"},
+                        {"README.md", "readme"}},
+                       "loader-pack");
+    ASSERT_TRUE(pkg) << pkg.error().message();
+    EXPECT_EQ(pkg->Files, (List<std::string>{"proxy.dll", "BepInEx/core/Loader.dll", "BepInEx/config/Loader.cfg",
+                                             "extra.txt"}));
+    EXPECT_TRUE(pkg->Dirs.isNull());
+    EXPECT_EQ(file("doorstop_config.ini"), "enabled=false");
+    EXPECT_EQ(file("BepInEx/core/Loader.dll"), "loader");
+    EXPECT_FALSE(exists("manifest.json") || exists("README.md") || exists("LoaderPack"));
+
+    // A second run keeps the configuration it wrote the first time.
+    writeText(folder + "/BepInEx/config/Loader.cfg", "edited");
+    auto again = extract({{"LoaderPack/BepInEx/config/Loader.cfg", "cfg"}}, "Loader-Pack");
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->Files.empty());
+    EXPECT_EQ(file("BepInEx/config/Loader.cfg"), "edited");
+}
+
+TEST_F(ExtractTest, RefusesZipSlipEntries) {
+    for (const auto& [name, target] : std::vector<std::pair<std::string, std::string>>{
+             {"LoaderPack/../../evil.txt", "../../evil.txt"},
+             {"LoaderPack//abs/evil.txt", "/abs/evil.txt"},
+             {"LoaderPack/C:\\evil.txt", "C:/evil.txt"},
+         }) {
+        auto pkg = extract({{"LoaderPack/ok.txt", "ok"}, {name, "evil"}}, "Loader-Pack");
+        ASSERT_FALSE(pkg) << name;
+        EXPECT_EQ(pkg.error().message(), "недопустимый путь в архиве: " + target);
+    }
+    EXPECT_FALSE(fs::exists(temp / "evil.txt"));
+    EXPECT_FALSE(fs::exists(fs::path(temp.path()).parent_path() / "evil.txt"));
+    EXPECT_FALSE(fs::exists("/abs/evil.txt"));
+}
+
+TEST_F(ExtractTest, ArchivesThatCannotBeOpened) {
+    std::string bytes = zipBytes(widgetArchive());
+    writeText(temp / "truncated.zip", bytes.substr(0, bytes.size() - 40));
+    writeText(temp / "text.zip", "not a zip at all, just some text that is long enough");
+    for (const std::string name : {"truncated.zip", "text.zip", "absent.zip"}) {
+        auto pkg = extractPackage(game, folder, "Author-Widget", temp / name);
+        ASSERT_FALSE(pkg) << name;
+        EXPECT_TRUE(pkg.error().message().starts_with("архив повреждён: ")) << pkg.error().message();
+        ASSERT_NE(pkg.error().cause(), nullptr);
+        EXPECT_EQ(pkg.error().message(), "архив повреждён: " + pkg.error().cause()->message());
+    }
+    EXPECT_EQ(extractPackage(game, folder, "A-B", temp / "text.zip").error().message(),
+              "архив повреждён: это не zip-архив");
+    EXPECT_FALSE(fs::exists(folder));
+}
+
+// Flips one byte of a stored entry's data, so only its checksum tells.
+TEST_F(ExtractTest, AChecksumMismatchFailsTheWrite) {
+    const std::string data(1000, 'A');
+    std::string bytes = zipBytes({{"plugins/a.dll", data, true}});
+    bytes[bytes.find(data) + 500] = 'B';
+    writeText(temp / "bad.zip", bytes);
+    auto pkg = extractPackage(game, folder, "Author-Widget", temp / "bad.zip");
+    ASSERT_FALSE(pkg);
+    EXPECT_EQ(pkg.error().message(), "не удалось записать " + kPlugins +
+                                         "/a.dll: не совпадает контрольная сумма (закройте игру и попробуйте ещё раз)");
+}
+
+// Declares one byte more, or one less, than the deflated data holds, in
+// both headers, so the checksum still matches.
+TEST_F(ExtractTest, ALengthMismatchFailsTheWrite) {
+    const std::string data(5000, 'q');
+    for (const int delta : {1, -1}) {
+        std::string bytes = zipBytes({{"plugins/a.dll", data}});
+        auto patch = [&](size_t at) {
+            uint32_t size = uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8 | uint8_t(bytes[at + 2]) << 16 |
+                            uint32_t(uint8_t(bytes[at + 3])) << 24;
+            ASSERT_EQ(size, data.size());
+            size += delta;
+            for (int i = 0; i < 4; ++i) bytes[at + i] = char(size >> (8 * i));
+        };
+        patch(bytes.find("PK\x03\x04") + 22);
+        patch(bytes.find("PK\x01\x02") + 24);
+        writeText(temp / "bad.zip", bytes);
+        auto pkg = extractPackage(game, folder, "Author-Widget", temp / "bad.zip");
+        ASSERT_FALSE(pkg) << delta;
+        EXPECT_TRUE(pkg.error().message().starts_with("не удалось записать " + kPlugins + "/a.dll: "))
+            << pkg.error().message();
+    }
+}
+
+TEST_F(ExtractTest, ADestinationThatCannotBeWrittenNamesTheTarget) {
+    fs::create_directories(folder + "/" + kPlugins + "/a.dll");
+    auto pkg = extract({{"plugins/a.dll", "x"}});
+    ASSERT_FALSE(pkg);
+    EXPECT_TRUE(pkg.error().message().starts_with("не удалось записать " + kPlugins + "/a.dll: "));
+    EXPECT_TRUE(pkg.error().message().ends_with(" (закройте игру и попробуйте ещё раз)"));
+    ASSERT_NE(pkg.error().cause(), nullptr);
+}
+
+}  // namespace
+}  // namespace dravna::test

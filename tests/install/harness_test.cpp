@@ -1,0 +1,216 @@
+// Install and Uninstall end to end through dravna-call: the events it prints
+// and the files it leaves in a game folder.
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "support/call_session.h"
+#include "core/records.h"
+#include "fake_repo.h"
+#include "game_rules.h"
+#include "install/manifest.h"
+#include "zip_builder.h"
+
+namespace dravna::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string progress(const std::string& pkg, const std::string& text, const std::string& share) {
+    return R"({"event":"progress","data":{"pkg":")" + pkg + R"(","text":")" + text + R"(","share":)" + share + "}}";
+}
+
+class HarnessInstallTest : public ::testing::Test {
+protected:
+    HarnessInstallTest() {
+        List<Game> games;
+        games.add(widgetGame());
+        const std::string body = encodeJson(games);
+        catalogue.server().Get("/games.json", [body](const httplib::Request&, httplib::Response& res) {
+            res.set_content(body, "application/json");
+        });
+        catalogue.start();
+        writeText(folder + "/Game.exe", "");
+        writeText(folder + "/doorstop_config.ini", "[UnityDoorstop]\nenabled=false\n");
+        writeText(temp / "data/Dravna/state.json", R"({"folders":{"g":")" + folder + R"("}})");
+        fs::create_directories(temp / "tmp");
+        fs::create_directories(temp / "home");
+    }
+    void start() {
+        session = std::make_unique<CallSession>(std::map<std::string, std::string>{
+            {"HOME", temp / "home"}, {"XDG_DATA_HOME", temp / "data"}, {"TMPDIR", temp / "tmp"},
+            {"DRAVNA_API", catalogue.url()}, {"DRAVNA_REPO", repo.origin()}, {"PATH", "/usr/bin:/bin"}});
+        ASSERT_NE(session->call("Games", "[]").find(R"("result":[)"), std::string::npos);
+    }
+    void add(const std::string& ns, const std::string& name, const std::string& version,
+             std::vector<std::string> deps, std::vector<ZipEntry> files) {
+        repo.add({ns, name, version, std::move(deps), zipBytes(files)});
+    }
+    void addPlugin(const std::string& name, const std::string& version, std::vector<std::string> deps = {}) {
+        add("Ns", name, version, std::move(deps), {{"plugins/" + name + ".dll", name + " " + version}});
+    }
+    // The answer's result or error, as JSON text.
+    std::string call(const std::string& method, const std::string& args) {
+        const std::string line = session->call(method, args);
+        const auto comma = line.find(',');
+        return comma == std::string::npos ? line : line.substr(comma + 1, line.size() - comma - 2);
+    }
+    // Events without the intermediate download reports, which depend on timing.
+    std::vector<std::string> events() {
+        std::vector<std::string> out;
+        for (auto& e : session->takeEvents()) {
+            const bool download = e.find("Скачиваю") != std::string::npos;
+            if (download && !out.empty() && out.back().find("Скачиваю") != std::string::npos) out.pop_back();
+            out.push_back(std::move(e));
+        }
+        return out;
+    }
+    bool exists(const std::string& rel) const { return fs::exists(folder + "/" + rel); }
+    std::string file(const std::string& rel) const { return readText(folder + "/" + rel); }
+    bool tempIsEmpty() const { return fs::is_empty(temp / "tmp"); }
+
+    TempDir temp;
+    std::string folder = temp / "game";
+    FakeRepo repo;
+    LoopbackServer catalogue;
+    std::unique_ptr<CallSession> session;
+};
+
+TEST_F(HarnessInstallTest, InstallsAModWithItsLoaderAndLibraryThenUninstalls) {
+    add("Loader", "Pack", "5.4.0", {},
+        {{"manifest.json", "{}"},
+         {"LoaderPack/doorstop_config.ini", "[UnityDoorstop]\nenabled=true\n"},
+         {"LoaderPack/winhttp.dll", "proxy"},
+         {"LoaderPack/BepInEx/core/BepInEx.dll", "core"}});
+    addPlugin("Lib", "2.0.0");
+    add("Ns", "Mod", "1.0.0", {"Loader-Pack-5.4.0", "Ns-Lib-2.0.0"},
+        {{"README.md", "readme"}, {"plugins/Mod.dll", "mod"}, {"config/Mod.cfg", "cfg"}});
+    start();
+
+    EXPECT_EQ(call("Install", R"(["g","ns-mod"])"), R"("result":["Loader-Pack","Ns-Lib","Ns-Mod"])");
+    const std::string pkg = "ns-mod";
+    EXPECT_EQ(events(), (std::vector<std::string>{
+                            progress(pkg, "Собираю зависимости…", "-1"),
+                            progress(pkg, "Проверяю ns-mod", "-1"),
+                            progress(pkg, "Проверяю Loader-Pack", "-1"),
+                            progress(pkg, "Проверяю Ns-Lib", "-1"),
+                            progress(pkg, "Скачиваю Pack 5.4.0 (1 из 3)", "1"),
+                            progress(pkg, "Распаковываю Pack 5.4.0 (1 из 3)", "-1"),
+                            progress(pkg, "Скачиваю Lib 2.0.0 (2 из 3)", "1"),
+                            progress(pkg, "Распаковываю Lib 2.0.0 (2 из 3)", "-1"),
+                            progress(pkg, "Скачиваю Mod 1.0.0 (3 из 3)", "1"),
+                            progress(pkg, "Распаковываю Mod 1.0.0 (3 из 3)", "-1"),
+                            progress(pkg, "Готово", "1"),
+                        }));
+    EXPECT_EQ(file("winhttp.dll"), "proxy");
+    EXPECT_EQ(file("BepInEx/core/BepInEx.dll"), "core");
+    EXPECT_EQ(file("BepInEx/plugins/Ns-Mod/Mod.dll"), "mod");
+    EXPECT_EQ(file("BepInEx/plugins/Ns-Lib/Lib.dll"), "Lib 2.0.0");
+    EXPECT_EQ(file("BepInEx/config/Mod.cfg"), "cfg");
+    EXPECT_FALSE(exists("manifest.json") || exists("BepInEx/plugins/Ns-Mod/README.md"));
+    // The loader's own settings file was kept, and then switched on.
+    EXPECT_EQ(file("doorstop_config.ini"), "[UnityDoorstop]\nenabled=true\n");
+    EXPECT_TRUE(tempIsEmpty());
+
+    Manifest m = loadManifest(folder);
+    ASSERT_EQ(m.Packages.size(), 3u);
+    EXPECT_EQ(m.Packages["Loader-Pack"].Files,
+              (List<std::string>{"winhttp.dll", "BepInEx/core/BepInEx.dll"}));
+    EXPECT_TRUE(m.Packages["Loader-Pack"].Dirs.isNull());
+    EXPECT_FALSE(m.Packages["Loader-Pack"].Explicit);
+    EXPECT_FALSE(m.Packages["Ns-Lib"].Explicit);
+    EXPECT_TRUE(m.Packages["Ns-Mod"].Explicit);
+    EXPECT_EQ(m.Packages["Ns-Mod"].Version, "1.0.0");
+    EXPECT_EQ(m.Packages["Ns-Mod"].Dirs, List<std::string>{"BepInEx/plugins/Ns-Mod"});
+
+    // Everything up to date: nothing downloaded, the loader still switched on.
+    writeText(folder + "/doorstop_config.ini", "[UnityDoorstop]\nenabled=false\n");
+    EXPECT_EQ(call("Install", R"(["g","Ns-Lib"])"), R"("result":[])");
+    EXPECT_EQ(events(), (std::vector<std::string>{progress("Ns-Lib", "Собираю зависимости…", "-1"),
+                                                  progress("Ns-Lib", "Проверяю Ns-Lib", "-1"),
+                                                  progress("Ns-Lib", "Готово", "1")}));
+    EXPECT_EQ(file("doorstop_config.ini"), "[UnityDoorstop]\nenabled=true\n");
+    EXPECT_TRUE(loadManifest(folder).Packages["Ns-Lib"].Explicit);
+
+    EXPECT_EQ(call("Uninstall", R"(["g","ns-lib"])"), R"("error":"мод не установлен через Дравну")");
+    EXPECT_EQ(call("Uninstall", R"(["g","Loader-Pack"])"),
+              R"("error":"BepInEx нужен всем модам — чтобы играть без модов, выключите их переключателем")");
+    EXPECT_EQ(call("Uninstall", R"(["g","Ns-Mod"])"), R"("result":null)");
+    EXPECT_FALSE(exists("BepInEx/plugins/Ns-Mod"));
+    EXPECT_EQ(file("BepInEx/config/Mod.cfg"), "cfg");
+    EXPECT_TRUE(exists("BepInEx/plugins/Ns-Lib/Lib.dll"));
+    m = loadManifest(folder);
+    EXPECT_EQ(m.Packages.count("Ns-Mod"), 0u);
+    EXPECT_EQ(m.Packages.size(), 2u);
+    EXPECT_TRUE(session->takeEvents().empty());
+}
+
+TEST_F(HarnessInstallTest, ASecondDownloadFailingKeepsTheFirstAndSkipsTheThird) {
+    addPlugin("A", "1.0.0", {"Ns-B-1.0.0", "Ns-C-1.0.0"});
+    addPlugin("B", "1.0.0");
+    addPlugin("C", "1.0.0");
+    repo.serve("Ns-C", Serve::DropHalfway);
+    start();
+    EXPECT_EQ(call("Install", R"(["g","Ns-A"])"),
+              R"("error":"не удалось скачать C: соединение с 127.0.0.1 оборвалось")");
+    const auto seen = events();
+    EXPECT_EQ(seen.back(), progress("Ns-A", "Распаковываю B 1.0.0 (1 из 3)", "-1"));
+    EXPECT_EQ(file("BepInEx/plugins/Ns-B/B.dll"), "B 1.0.0");
+    EXPECT_FALSE(exists("BepInEx/plugins/Ns-C"));
+    Manifest m = loadManifest(folder);
+    EXPECT_EQ(m.Packages.size(), 1u);
+    EXPECT_EQ(m.Packages["Ns-B"].Version, "1.0.0");
+    const auto requests = repo.requests();
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "/files/Ns-A.zip"), 0);
+    EXPECT_TRUE(tempIsEmpty());
+}
+
+// Ns-Top needs five packages: U1 and U2 are up to date, Mod is an older
+// version the user asked for once, whose folder the user added a file to.
+TEST_F(HarnessInstallTest, AnUpdateReplacesThePackageFolderAndKeepsConfiguration) {
+    addPlugin("U1", "1.0.0");
+    addPlugin("U2", "1.0.0");
+    add("Ns", "Mod", "2.0.0", {}, {{"plugins/Mod.dll", "mod 2"}, {"config/Mod.cfg", "new cfg"}});
+    addPlugin("Lib", "1.0.0");
+    addPlugin("Top", "1.0.0", {"Ns-U1-1.0.0", "Ns-U2-1.0.0", "Ns-Mod-2.0.0", "Ns-Lib-1.0.0"});
+    writeText(folder + "/BepInEx/plugins/Ns-Mod/Old.dll", "mod 1");
+    writeText(folder + "/BepInEx/plugins/Ns-Mod/user.txt", "mine");
+    writeText(folder + "/BepInEx/config/Mod.cfg", "edited");
+    writeText(folder + "/BepInEx/plugins/Loose.dll", "loose");
+    writeText(folder + "/BepInEx/dravna.json", R"({"packages":{
+        "Ns-U1":{"version":"1.0.0"},
+        "Ns-U2":{"version":"1.0.0","explicit":false},
+        "Ns-Mod":{"version":"1.0.0","explicit":true,
+                  "files":["BepInEx/plugins/Ns-Mod/Old.dll","BepInEx/config/Mod.cfg","BepInEx/plugins/Loose.dll"],
+                  "dirs":["BepInEx/plugins/Ns-Mod"]}}})");
+    start();
+
+    EXPECT_EQ(call("Install", R"(["g","Ns-Top"])"), R"("result":["Ns-Mod","Ns-Lib","Ns-Top"])");
+    const auto seen = events();
+    EXPECT_NE(std::find(seen.begin(), seen.end(), progress("Ns-Top", "Скачиваю Mod 2.0.0 (3 из 5)", "1")), seen.end());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), progress("Ns-Top", "Распаковываю Top 1.0.0 (5 из 5)", "-1")),
+              seen.end());
+    EXPECT_FALSE(exists("BepInEx/plugins/Ns-Mod/user.txt"));
+    EXPECT_FALSE(exists("BepInEx/plugins/Ns-Mod/Old.dll"));
+    EXPECT_FALSE(exists("BepInEx/plugins/Loose.dll"));
+    EXPECT_EQ(file("BepInEx/plugins/Ns-Mod/Mod.dll"), "mod 2");
+    EXPECT_EQ(file("BepInEx/config/Mod.cfg"), "edited");
+    Manifest m = loadManifest(folder);
+    EXPECT_EQ(m.Packages["Ns-Mod"].Version, "2.0.0");
+    EXPECT_TRUE(m.Packages["Ns-Mod"].Explicit);
+    EXPECT_EQ(m.Packages["Ns-Mod"].Files, List<std::string>{"BepInEx/plugins/Ns-Mod/Mod.dll"});
+    EXPECT_FALSE(m.Packages["Ns-U2"].Explicit);
+    EXPECT_TRUE(m.Packages["Ns-Top"].Explicit);
+
+    // Asked for by another spelling, an up-to-date dependency becomes explicit
+    // under the repository's spelling.
+    EXPECT_EQ(call("Install", R"(["g","ns-u2"])"), R"("result":[])");
+    m = loadManifest(folder);
+    EXPECT_TRUE(m.Packages["Ns-U2"].Explicit);
+    EXPECT_EQ(m.Packages.count("ns-u2"), 0u);
+}
+
+}  // namespace
+}  // namespace dravna::test

@@ -1,0 +1,142 @@
+// Install and Uninstall on an App with fake machine facilities: the checks
+// before any work, the busy rule, and failures partway.
+
+#include <filesystem>
+#include <future>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "core/app.h"
+#include "fake_repo.h"
+#include "game_rules.h"
+#include "install/manifest.h"
+#include "zip_builder.h"
+
+namespace dravna::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class InstallTest : public ::testing::Test {
+protected:
+    InstallTest() {
+        Game unsupported = widgetGame();
+        unsupported.ID = "u";
+        unsupported.Supported = false;
+        Game lost = widgetGame();
+        lost.ID = "lost";
+        List<Game> games;
+        games.add(widgetGame());
+        games.add(unsupported);
+        games.add(lost);
+        const std::string body = encodeJson(games);
+        catalogue.server().Get("/games.json", [body](const httplib::Request&, httplib::Response& res) {
+            res.set_content(body, "application/json");
+        });
+        catalogue.start();
+        fs::create_directories(folder);
+        writeText(folder + "/Game.exe", "");
+        machine.environment.data = temp / "data";
+        machine.environment.temp = temp / "tmp";
+        fs::create_directories(machine.environment.temp);
+        machine.environment.vars = {{"DRAVNA_API", catalogue.url()}, {"DRAVNA_REPO", repo.origin()}};
+        const std::string gone = temp / "nowhere";
+        writeText(temp / "data/Dravna/state.json",
+                  R"({"folders":{"g":")" + folder + R"(","u":")" + folder + R"(","lost":")" + gone + R"("}})");
+        app.startup(&shell);
+        EXPECT_TRUE(app.Games());
+    }
+    void addPackage(const std::string& name, std::vector<std::string> deps = {}) {
+        repo.add({"Ns", name, "1.0.0", std::move(deps), zipBytes({{"plugins/" + name + ".dll", name}})});
+    }
+    std::vector<std::string> leftovers() {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(machine.environment.temp)) names.push_back(e.path().string());
+        return names;
+    }
+    std::string error(const Result<std::vector<std::string>>& r) { return r ? "no error" : r.error().message(); }
+    std::string error(const Result<void>& r) { return r ? "no error" : r.error().message(); }
+
+    TempDir temp;
+    std::string folder = temp / "game";
+    FakeRepo repo;
+    LoopbackServer catalogue;
+    FakeMachine machine;
+    RecordingShell shell;
+    App app{machine.platform()};
+};
+
+TEST_F(InstallTest, ChecksRunInOrderBeforeAnyWork) {
+    EXPECT_EQ(error(app.Install("G", "Ns-A")), "игра G не найдена");
+    EXPECT_EQ(error(app.Install("u", "Ns-A")), "для Игра клиент пока не умеет ставить моды — инструкция есть на сайте");
+    EXPECT_EQ(error(app.Install("lost", "Ns-A")), "не нашёл Игра на компьютере — укажите папку игры вручную");
+    machine.processes.list = "\"game.exe\",\"42\",\"Console\"\n";
+    EXPECT_EQ(error(app.Install("g", "Ns-A")), "закройте Игра перед установкой модов");
+    EXPECT_TRUE(repo.requests().empty());
+    EXPECT_TRUE(shell.events.empty());
+}
+
+TEST_F(InstallTest, UninstallChecksRunInOrder) {
+    writeText(folder + "/BepInEx/dravna.json", R"({"packages":{"Ns-A":{"version":"1","files":["a.txt"]}}})");
+    writeText(folder + "/a.txt", "a");
+    EXPECT_EQ(error(app.Uninstall("G", "Ns-A")), "игра G не найдена");
+    EXPECT_EQ(error(app.Uninstall("lost", "Ns-A")), "папка игры не найдена");
+    machine.processes.list = "\"Game.exe\",\"42\"\n";
+    EXPECT_EQ(error(app.Uninstall("g", "Ns-A")), "закройте Игра перед удалением модов");
+    machine.processes.list.clear();
+    EXPECT_EQ(error(app.Uninstall("g", "ns-a")), "мод не установлен через Дравну");
+    EXPECT_TRUE(fs::exists(folder + "/a.txt"));
+    // Uninstall does not care whether the game is supported.
+    EXPECT_EQ(error(app.Uninstall("u", "Ns-A")), "no error");
+    EXPECT_FALSE(fs::exists(folder + "/a.txt"));
+}
+
+TEST_F(InstallTest, AFailedResolutionChangesNothing) {
+    addPackage("A", {"Ns-Missing-1.0.0"});
+    EXPECT_EQ(error(app.Install("g", "Ns-A")), "пакет Ns-Missing: сервер ответил 404");
+    EXPECT_FALSE(fs::exists(folder + "/BepInEx"));
+    EXPECT_EQ(shell.events.back().second, R"({"pkg":"Ns-A","text":"Проверяю Ns-Missing","share":-1})");
+}
+
+TEST_F(InstallTest, AnExtractionFailureDeletesTheArchive) {
+    repo.add({"Ns", "Bad", "1.0.0", {}, "this is no zip file"});
+    EXPECT_EQ(error(app.Install("g", "Ns-Bad")), "архив повреждён: это не zip-архив");
+    EXPECT_TRUE(leftovers().empty());
+    EXPECT_TRUE(loadManifest(folder).Packages.empty());
+}
+
+// Install and Uninstall both rewrite the manifest: while an install runs,
+// a second install and an uninstall are refused, and afterwards both work.
+TEST_F(InstallTest, OneInstallOrUninstallAtATime) {
+    addPackage("Slow");
+    addPackage("Other");
+    repo.serve("Ns-Slow", Serve::Hold);
+    auto first = std::async(std::launch::async, [&] { return app.Install("g", "Ns-Slow"); });
+    ASSERT_TRUE(repo.waitForRequest("/files/Ns-Slow.zip"));
+    EXPECT_EQ(error(app.Install("g", "Ns-Other")), "дождитесь окончания предыдущей установки");
+    EXPECT_EQ(error(app.Uninstall("g", "Ns-Slow")), "дождитесь окончания предыдущей установки");
+    repo.release();
+    auto done = first.get();
+    ASSERT_TRUE(done) << done.error().message();
+    EXPECT_EQ(*done, std::vector<std::string>{"Ns-Slow"});
+    EXPECT_EQ(error(app.Uninstall("g", "Ns-Slow")), "no error");
+    EXPECT_EQ(error(app.Install("g", "Ns-Other")), "no error");
+}
+
+TEST_F(InstallTest, TheBusyFlagIsClearedOnFailure) {
+    EXPECT_EQ(error(app.Install("g", "NoDash")), "неверное имя пакета \"NoDash\"");
+    EXPECT_EQ(error(app.Install("g", "NoDash")), "неверное имя пакета \"NoDash\"");
+}
+
+TEST_F(InstallTest, AManifestThatCannotBeSavedEndsTheInstall) {
+    addPackage("A");
+    fs::create_directories(folder + "/BepInEx/dravna.json/blocked");
+    auto r = app.Install("g", "Ns-A");
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(leftovers().empty());
+    EXPECT_NE(shell.events.back().second.find("Распаковываю"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace dravna::test

@@ -1,0 +1,148 @@
+#include "install/manifest.h"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "support/test_support.h"
+
+namespace dravna {
+namespace {
+
+namespace fs = std::filesystem;
+
+InstalledPkg package(const std::string& version, const char* installed, bool isExplicit) {
+    InstalledPkg p;
+    p.Version = version;
+    p.Explicit = isExplicit;
+    p.Installed = *parseRfc3339(installed);
+    return p;
+}
+
+TEST(Manifest, LivesInBepInEx) {
+    EXPECT_EQ(manifestPath("/games/Lethal Company"), "/games/Lethal Company/BepInEx/dravna.json");
+}
+
+TEST(Manifest, LoadingNeverFails) {
+    const struct {
+        const char* name;
+        const char* text;  // nullptr: no file
+        size_t packages;
+    } cases[] = {
+        {"no file", nullptr, 0},
+        {"empty object", "{}", 0},
+        {"null packages", R"({"packages": null})", 0},
+        {"null document", "null", 0},
+        {"empty file", "", 0},
+        {"cut short", R"({"packages": {"A-B": {"version": "1")", 0},
+        {"wrong type", R"({"packages": []})", 0},
+        {"keys in other case", R"({"PACKAGES": {"A-B": {"VERSION": "1.2.3", "Explicit": true}}})", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir game;
+        if (c.text) test::writeText(manifestPath(game.path()), c.text);
+        EXPECT_EQ(loadManifest(game.path()).Packages.size(), c.packages);
+    }
+    test::TempDir game;
+    test::writeText(manifestPath(game.path()), R"({"packages": {"A-B": {"VERSION": "1.2.3", "Explicit": true}}})");
+    const auto m = loadManifest(game.path());
+    EXPECT_EQ(m.Packages.at("A-B").Version, "1.2.3");
+    EXPECT_TRUE(m.Packages.at("A-B").Explicit);
+    EXPECT_TRUE(m.Packages.at("A-B").Files.empty());
+}
+
+TEST(Manifest, SavesTheExactFileForm) {
+    test::TempDir game;
+    Manifest m;
+    InstalledPkg a = package("1.0.0", "2026-03-01T12:00:00.500+03:00", true);
+    a.Files.add("BepInEx/plugins/A-B/a.dll");
+    a.Files.add("BepInEx/plugins/A-B/a.dll");
+    a.Files.add("BepInEx/config/a & <b>.cfg");
+    a.Dirs.add("BepInEx/plugins/A-B");
+    m.Packages["A-B"] = a;
+    m.Packages["a-b"] = package("2", "2026-03-01T09:00:00Z", false);  // another package, not the same
+    ASSERT_TRUE(saveManifest(game.path(), m));
+    const std::string expected =
+        "{\n"
+        " \"packages\": {\n"
+        "  \"A-B\": {\n"
+        "   \"version\": \"1.0.0\",\n"
+        "   \"files\": [\n"
+        "    \"BepInEx/plugins/A-B/a.dll\",\n"
+        "    \"BepInEx/plugins/A-B/a.dll\",\n"
+        "    \"BepInEx/config/a \\u0026 \\u003cb\\u003e.cfg\"\n"
+        "   ],\n"
+        "   \"dirs\": [\n"
+        "    \"BepInEx/plugins/A-B\"\n"
+        "   ],\n"
+        "   \"explicit\": true,\n"
+        "   \"installed\": \"2026-03-01T12:00:00.5+03:00\"\n"
+        "  },\n"
+        "  \"a-b\": {\n"
+        "   \"version\": \"2\",\n"
+        "   \"files\": null,\n"
+        "   \"dirs\": null,\n"
+        "   \"explicit\": false,\n"
+        "   \"installed\": \"2026-03-01T09:00:00Z\"\n"
+        "  }\n"
+        " }\n"
+        "}";
+    EXPECT_EQ(test::readText(game / "BepInEx/dravna.json"), expected);
+
+    // Loading and saving again gives the same bytes; null lists load empty.
+    const Manifest back = loadManifest(game.path());
+    ASSERT_EQ(back.Packages.size(), 2u);
+    EXPECT_TRUE(back.Packages.at("a-b").Files.empty());
+    EXPECT_EQ(back.Packages.at("A-B").Installed, a.Installed);
+    ASSERT_TRUE(saveManifest(game.path(), back));
+    EXPECT_EQ(test::readText(game / "BepInEx/dravna.json"), expected);
+}
+
+TEST(Manifest, EmptyListsReadBackStayEmptyListsAndAnEmptyManifestIsAnEmptyObject) {
+    test::TempDir game;
+    test::writeText(manifestPath(game.path()),
+                    R"({"packages":{"X-Y":{"version":"3","files":[],"dirs":null,"installed":"2026-01-02T03:04:05Z"}},"extra":1})");
+    ASSERT_TRUE(saveManifest(game.path(), loadManifest(game.path())));
+    EXPECT_EQ(test::readText(manifestPath(game.path())),
+              "{\n \"packages\": {\n  \"X-Y\": {\n   \"version\": \"3\",\n   \"files\": [],\n   \"dirs\": null,\n"
+              "   \"explicit\": false,\n   \"installed\": \"2026-01-02T03:04:05Z\"\n  }\n }\n}");
+    ASSERT_TRUE(saveManifest(game.path(), Manifest{}));
+    EXPECT_EQ(test::readText(manifestPath(game.path())), "{\n \"packages\": {}\n}");
+}
+
+TEST(Manifest, TheFirstSaveCreatesBepInEx) {
+    test::TempDir dir;
+    const std::string game = dir / "new/game";
+    EXPECT_TRUE(loadManifest(game).Packages.empty());
+    ASSERT_TRUE(saveManifest(game, Manifest{}));
+    EXPECT_TRUE(fs::is_directory(game + "/BepInEx"));
+    EXPECT_TRUE(fs::is_regular_file(game + "/BepInEx/dravna.json"));
+}
+
+TEST(Manifest, SavingReplacesTheFileWholeAndLeavesNothingElse) {
+    test::TempDir game;
+    Manifest first;
+    first.Packages["A-B"] = package("1", "2026-03-01T09:00:00Z", true);
+    ASSERT_TRUE(saveManifest(game.path(), first));
+    const std::string before = test::readText(manifestPath(game.path()));
+    // The old file keeps its bytes under a second name only if the new manifest
+    // went to a new file that was renamed over it.
+    fs::create_hard_link(manifestPath(game.path()), game / "old.json");
+    ASSERT_TRUE(saveManifest(game.path(), Manifest{}));
+    EXPECT_EQ(test::readText(game / "old.json"), before);
+    EXPECT_EQ(test::readText(manifestPath(game.path())), "{\n \"packages\": {}\n}");
+    EXPECT_EQ(std::distance(fs::directory_iterator(game / "BepInEx"), fs::directory_iterator()), 1);
+}
+
+TEST(Manifest, AFolderThatCannotBeMadeIsTheError) {
+    test::TempDir game;
+    test::writeText(game / "BepInEx", "a file where the folder should be");
+    auto r = saveManifest(game.path(), Manifest{});
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().message().find("BepInEx"), std::string::npos) << r.error().message();
+    EXPECT_EQ(test::readText(game / "BepInEx"), "a file where the folder should be");
+}
+
+}  // namespace
+}  // namespace dravna
