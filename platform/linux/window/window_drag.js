@@ -1,0 +1,52 @@
+// Moves and resizes for a window without a frame. The page marks its title
+// bar with the CSS custom property --dravna-drag: drag (and its buttons with
+// no-drag); a press there asks the shell to move the window, a double press
+// to toggle maximise. Presses on the window's edge are taken by the shell
+// itself before they reach the page; this script only shows the cursor.
+(function (edge) {
+  'use strict';
+  const post = (text) => window.webkit.messageHandlers.dravnaWindow.postMessage(text);
+  const region = (el) =>
+    el instanceof Element ? getComputedStyle(el).getPropertyValue('--dravna-drag').trim() : '';
+
+  window.addEventListener(
+    'mousedown',
+    (e) => {
+      if (e.button !== 0 || region(e.target) !== 'drag') return;
+      e.preventDefault();
+      post(e.detail >= 2 ? 'maximise' : 'drag');
+    },
+    true,
+  );
+
+  let resizable = true;
+  let style = null;
+  const cursors = {
+    n: 'ns-resize', s: 'ns-resize', e: 'ew-resize', w: 'ew-resize',
+    ne: 'nesw-resize', sw: 'nesw-resize', nw: 'nwse-resize', se: 'nwse-resize',
+  };
+  const edgeAt = (x, y) => {
+    if (!resizable) return '';
+    const v = y < edge ? 'n' : y >= window.innerHeight - edge ? 's' : '';
+    const h = x < edge ? 'w' : x >= window.innerWidth - edge ? 'e' : '';
+    return v + h;
+  };
+  const showCursor = (name) => {
+    if (!style) {
+      style = document.createElement('style');
+      (document.head || document.documentElement).appendChild(style);
+    }
+    const text = name ? `*, *::before, *::after { cursor: ${cursors[name]} !important; }` : '';
+    if (style.textContent !== text) style.textContent = text;
+  };
+  window.addEventListener('mousemove', (e) => showCursor(edgeAt(e.clientX, e.clientY)), true);
+  document.addEventListener('mouseleave', () => showCursor(''));
+
+  // The shell tells whether the window can be resized now (not when maximised).
+  window.__dravnaWindow = {
+    setResizable(value) {
+      resizable = value;
+      if (!value) showCursor('');
+    },
+  };
+})(DRAVNA_EDGE);
