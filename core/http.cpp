@@ -1,5 +1,7 @@
 #include "core/http.h"
 
+#include "core/url.h"
+
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -26,15 +28,8 @@ struct SlistDeleter {
 };
 
 std::string hostOf(const std::string& url) {
-    CURLU* u = curl_url();
-    std::string host;
-    char* h = nullptr;
-    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK && curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK) {
-        host = h;
-        curl_free(h);
-    }
-    curl_url_cleanup(u);
-    return host;
+    auto parts = splitAddress(url);
+    return parts ? parts->host : "";
 }
 
 Error curlError(CURLcode code, const std::string& url) {

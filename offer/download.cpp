@@ -11,7 +11,7 @@
 #include "core/files.h"
 #include "core/text.h"
 #include "core/files.h"
-#include "offer/address.h"
+#include "core/url.h"
 #include "offer/vendor.h"
 #include "platform/paths.h"
 

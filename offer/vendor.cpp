@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/text.h"
-#include "offer/address.h"
+#include "core/url.h"
 
 namespace dravna {
 

@@ -1,4 +1,4 @@
-#include "offer/address.h"
+#include "core/url.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The parts of an address the partner download looks at, read by libcurl's
+// The parts of an address, read by libcurl's
 // URL parser with the path kept as received.
 
 #include <optional>
