@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "core/files.h"
-#include "core/files.h"
 #include "platform/paths.h"
 
 namespace dravna {

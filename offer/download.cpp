@@ -10,7 +10,6 @@
 
 #include "core/files.h"
 #include "core/text.h"
-#include "core/files.h"
 #include "core/url.h"
 #include "offer/vendor.h"
 #include "platform/paths.h"
