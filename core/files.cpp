@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <random>
+#include <utility>
 
 #ifdef _WIN32
 #include <io.h>
@@ -38,6 +39,39 @@ std::FILE* openFile(const std::string& path, const char* mode) {
 #else
     return std::fopen(path.c_str(), mode);
 #endif
+}
+
+Result<std::unique_ptr<OutputFile>> OutputFile::create(std::string path, const char* mode, size_t bufferSize) {
+    std::FILE* f = openFile(path, mode);
+    if (!f) {
+        const int err = errno;
+        Error e = errnoError(err, path);
+        errno = err;
+        return std::unexpected(std::move(e));
+    }
+    return std::unique_ptr<OutputFile>(new OutputFile(f, std::move(path), bufferSize));
+}
+
+OutputFile::OutputFile(std::FILE* file, std::string path, size_t bufferSize)
+    : file_(file), path_(std::move(path)), buffer_(bufferSize) {
+    std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
+}
+
+OutputFile::~OutputFile() {
+    if (file_) std::fclose(file_);
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove(fsPath(path_), ignored);
+}
+
+Result<void> OutputFile::write(std::string_view data) {
+    if (std::fwrite(data.data(), 1, data.size(), file_) != data.size())
+        return std::unexpected(errnoError(errno ? errno : EIO, path_));
+    return {};
+}
+
+Result<std::string> OutputFile::keep() {
+    if (std::fclose(std::exchange(file_, nullptr)) != 0) return std::unexpected(errnoError(errno ? errno : EIO, path_));
+    return std::exchange(path_, std::string());
 }
 
 Result<std::string> readFile(const std::string& path) {

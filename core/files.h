@@ -4,9 +4,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "core/error.h"
 
@@ -19,6 +21,27 @@ Error fsError(const std::error_code& ec, const std::string& path);
 
 // fopen for a UTF-8 path on every platform; nullptr with errno set on failure.
 std::FILE* openFile(const std::string& path, const char* mode);
+
+// A file written through one buffer of its own, so the disk sees writes of
+// that size. Dropped before keep(), it is closed and deleted.
+class OutputFile {
+public:
+    // mode "wb", or "wbx" to fail with EEXIST (errno kept) when it exists.
+    static Result<std::unique_ptr<OutputFile>> create(std::string path, const char* mode, size_t bufferSize);
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    Result<void> write(std::string_view data);
+    // Closes the file and hands its path over: it is no longer deleted.
+    Result<std::string> keep();
+
+private:
+    OutputFile(std::FILE* file, std::string path, size_t bufferSize);
+    std::FILE* file_;
+    std::string path_;
+    std::vector<char> buffer_;
+};
 
 Result<std::string> readFile(const std::string& path);
 // Writes a temporary file beside the target, flushes it and renames it over

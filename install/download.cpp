@@ -27,55 +27,21 @@ std::string randomSuffix() {
     return s;
 }
 
-// The temporary archive: deleted when dropped unless handed over.
-class TempArchive {
-public:
-    static Result<std::unique_ptr<TempArchive>> create(const std::string& folder) {
-        for (int attempt = 0;; ++attempt) {
-            std::string path = nativeJoin({folder, "dravna-" + randomSuffix() + ".zip"});
-            if (std::FILE* f = openFile(path, "wbx"))
-                return std::unique_ptr<TempArchive>(new TempArchive(f, std::move(path)));
-            if (errno != EEXIST || attempt == 10) return std::unexpected(errnoError(errno, path));
-        }
+// The temporary archive, under a name of its own; deleted when dropped
+// unless kept.
+Result<std::unique_ptr<OutputFile>> createTempArchive(const std::string& folder) {
+    for (int attempt = 0;; ++attempt) {
+        auto file = OutputFile::create(nativeJoin({folder, "dravna-" + randomSuffix() + ".zip"}), "wbx", kBufferSize);
+        if (file || errno != EEXIST || attempt == 10) return file;
     }
-    ~TempArchive() {
-        if (file_) std::fclose(file_);
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove(fsPath(path_), ignored);
-    }
-    TempArchive(const TempArchive&) = delete;
-    TempArchive& operator=(const TempArchive&) = delete;
-
-    Result<void> write(std::string_view data) {
-        if (std::fwrite(data.data(), 1, data.size(), file_) != data.size()) return failure();
-        return {};
-    }
-    // Closes the file and hands its path over to the caller.
-    Result<std::string> finish() {
-        std::FILE* f = std::exchange(file_, nullptr);
-        if (std::fclose(f) != 0) return failure();
-        return std::exchange(path_, std::string());
-    }
-
-private:
-    TempArchive(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {
-        // All writes go through this one buffer, so the disk sees 256 KiB writes.
-        buffer_.resize(kBufferSize);
-        std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
-    }
-    std::unexpected<Error> failure() const { return std::unexpected(errnoError(errno ? errno : EIO, path_)); }
-
-    std::FILE* file_;
-    std::string path_;
-    std::vector<char> buffer_;
-};
+}
 
 }  // namespace
 
 Result<std::string> download(const HttpClient& client, const std::string& tempFolder, const std::string& url,
                              const DownloadProgress& onProgress) {
     using Clock = std::chrono::steady_clock;
-    std::unique_ptr<TempArchive> archive;
+    std::unique_ptr<OutputFile> archive;
     int64_t received = 0, declared = -1;
     Clock::time_point reported;
     auto report = [&] {
@@ -83,7 +49,7 @@ Result<std::string> download(const HttpClient& client, const std::string& tempFo
         reported = Clock::now();
     };
     auto onStart = [&](const HttpAnswer& answer) -> Result<void> {
-        auto created = TempArchive::create(tempFolder);
+        auto created = createTempArchive(tempFolder);
         if (!created) return std::unexpected(std::move(created).error());
         archive = std::move(*created);
         declared = answer.declaredLength;
@@ -98,9 +64,8 @@ Result<std::string> download(const HttpClient& client, const std::string& tempFo
     };
     auto answer = httpGetWith(client, url, onChunk, onStart);
     if (!answer) return std::unexpected(std::move(answer).error());
-    auto path = archive->finish();
+    auto path = archive->keep();
     if (!path) return path;
-    archive.reset();
     report();
     return path;
 }

@@ -58,37 +58,31 @@ public:
     static Result<std::unique_ptr<InstallerFile>> create(const std::string& tempDir) {
         auto dir = makeDownloadFolder(tempDir);
         if (!dir) return std::unexpected(std::move(dir).error());
-        std::unique_ptr<InstallerFile> installer(new InstallerFile(nativeJoin({*dir, "Yandex.exe"})));
-        installer->file_ = openFile(installer->path_, "w+b");
-        if (!installer->file_) return std::unexpected(errnoError(errno, installer->path_));
-        // Every write goes through this one buffer.
-        std::setvbuf(installer->file_, installer->buffer_.data(), _IOFBF, installer->buffer_.size());
+        std::unique_ptr<InstallerFile> installer(new InstallerFile(*dir));
+        auto file = OutputFile::create(nativeJoin({*dir, "Yandex.exe"}), "wb", kBufferSize);
+        if (!file) return std::unexpected(std::move(file).error());
+        installer->file_ = std::move(*file);
         return installer;
     }
     ~InstallerFile() {
-        if (file_) std::fclose(file_);
-        if (!path_.empty()) removeInstaller(path_);
+        file_.reset();
+        std::error_code ignored;
+        if (!dir_.empty()) std::filesystem::remove(fsPath(dir_), ignored);  // only when it is empty
     }
     InstallerFile(const InstallerFile&) = delete;
     InstallerFile& operator=(const InstallerFile&) = delete;
 
-    Result<void> write(std::string_view piece) {
-        if (std::fwrite(piece.data(), 1, piece.size(), file_) != piece.size()) return failure();
-        return {};
+    Result<void> write(std::string_view piece) { return file_->write(piece); }
+    Result<std::string> keep() {
+        auto path = file_->keep();
+        if (path) dir_.clear();
+        return path;
     }
-    Result<void> close() {
-        if (std::fclose(std::exchange(file_, nullptr)) != 0) return failure();
-        return {};
-    }
-    std::string keep() { return std::exchange(path_, std::string()); }
 
 private:
-    explicit InstallerFile(std::string path) : path_(std::move(path)), buffer_(kBufferSize) {}
-    std::unexpected<Error> failure() const { return std::unexpected(errnoError(errno ? errno : EIO, path_)); }
-
-    std::string path_;
-    std::FILE* file_ = nullptr;
-    std::vector<char> buffer_;
+    explicit InstallerFile(std::string dir) : dir_(std::move(dir)) {}
+    std::string dir_;
+    std::unique_ptr<OutputFile> file_;
 };
 
 }  // namespace
@@ -128,7 +122,6 @@ Result<std::string> downloadInstaller(const HttpClient& client, const std::strin
     const bool shortBody = installer && !writeFailed && announced >= 1 && written != announced;
     if (!answer && !shortBody) return std::unexpected(std::move(answer).error());
     if (shortBody) return fail("файл скачался не полностью");
-    DRAVNA_TRY(installer->close());
     return installer->keep();
 }
 
