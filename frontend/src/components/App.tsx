@@ -1,7 +1,8 @@
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useRef } from 'preact/hooks';
 import type { Actions } from '../lib/actions';
 import { canInstall, installedMap, selectedGame, type PageState } from '../lib/state';
 import type { Store } from '../lib/store';
+import { useStore } from '../lib/useStore';
 import { ErrorScreen } from './ErrorScreen';
 import { GameList } from './GameList';
 import { GamePage } from './GamePage';
@@ -11,12 +12,6 @@ import { OfferDialog } from './OfferDialog';
 import { TitleBar } from './TitleBar';
 import { Toast } from './Toast';
 import './App.css';
-
-function useStore<S>(store: Store<S>): S {
-  const [, redraw] = useState(0);
-  useEffect(() => store.subscribe(() => redraw((n) => n + 1)), [store]);
-  return store.get();
-}
 
 interface Props {
   store: Store<PageState>;
