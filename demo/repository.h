@@ -1,0 +1,23 @@
+#pragma once
+
+// What the demo world serves, ready to answer: the catalogue documents, the
+// package records with their archives, and the pictures.
+
+#include <map>
+#include <string>
+
+#include "core/error.h"
+#include "demo/world.h"
+
+namespace dravna::demo {
+
+struct Repository {
+    std::string Base;  // http://127.0.0.1:PORT
+    World Catalogue;
+    std::map<std::string, std::string> Records;   // lower-cased full name -> package record
+    std::map<std::string, std::string> Archives;  // "Ns-Name-1.2.3.zip" -> bytes
+};
+
+Result<Repository> makeRepository(World world, const std::string& base);
+
+}  // namespace dravna::demo

@@ -1,0 +1,77 @@
+#include "demo/server.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace dravna::demo {
+
+static constexpr const char* kJson = "application/json; charset=utf-8";
+static constexpr size_t kChunk = 64 * 1024;
+
+static std::string lowered(std::string s) {
+    std::ranges::transform(s, s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+static void notFound(httplib::Response& res) {
+    res.status = 404;
+    res.set_content(R"({"detail":"Not found."})", kJson);
+}
+
+// Looks a key up in a map of answers; a miss is a 404.
+static void answer(const std::map<std::string, std::string>& from, const std::string& key, const char* type,
+                   httplib::Response& res) {
+    const auto it = from.find(key);
+    if (it == from.end()) return notFound(res);
+    res.set_content(it->second, type);
+}
+
+static void serveArchive(const std::string& bytes, int throttleMs, httplib::Response& res) {
+    res.set_content_provider(bytes.size(), "application/zip",
+                             [&bytes, throttleMs](size_t offset, size_t length, httplib::DataSink& sink) {
+                                 const size_t n = std::min(kChunk, length);
+                                 if (!sink.write(bytes.data() + offset, n)) return false;
+                                 if (throttleMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(throttleMs));
+                                 return true;
+                             });
+}
+
+void addRoutes(httplib::Server& server, const Repository& repo, const ServeOptions& options) {
+    const World& world = repo.Catalogue;
+    const std::string api(kCatalogue);
+    server.Get(api + "/games.json", [&world](const httplib::Request&, httplib::Response& res) {
+        res.set_content(world.GamesDoc, kJson);
+    });
+    server.Get(api + "/config.json", [&world](const httplib::Request&, httplib::Response& res) {
+        res.set_content(world.ConfigDoc, kJson);
+    });
+    server.Get(api + R"(/mods/([^/]+)\.json)", [&world](const httplib::Request& req, httplib::Response& res) {
+        answer(world.ModsDocs, req.matches[1], kJson, res);
+    });
+    // Names are matched without regard to letter case, as the real repository does.
+    server.Get(R"(/api/experimental/package/([^/]+)/([^/]*)/)", [&repo](const httplib::Request& req, httplib::Response& res) {
+        answer(repo.Records, lowered(std::string(req.matches[1]) + "-" + std::string(req.matches[2])), kJson, res);
+    });
+    // Like the real repository: the download address sends the client on to the file server.
+    server.Get(R"(/package/download/([^/]+)/([^/]+)/([^/]+)/)", [&repo](const httplib::Request& req, httplib::Response& res) {
+        const std::string file = std::string(req.matches[1]) + "-" + std::string(req.matches[2]) + "-" + std::string(req.matches[3]) + ".zip";
+        if (!repo.Archives.contains(file)) return notFound(res);
+        res.set_redirect(repo.Base + "/files/" + file, 302);
+    });
+    server.Get(R"(/files/([^/]+\.zip))", [&repo, options](const httplib::Request& req, httplib::Response& res) {
+        const auto it = repo.Archives.find(req.matches[1]);
+        if (it == repo.Archives.end()) return notFound(res);
+        serveArchive(it->second, options.ThrottleMs, res);
+    });
+    server.Get(R"(/art/(.+))", [&world](const httplib::Request& req, httplib::Response& res) {
+        answer(world.Pictures, req.matches[1], "image/svg+xml", res);
+    });
+    if (options.Log)
+        server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+            std::fprintf(stderr, "%s %s %d\n", req.method.c_str(), req.path.c_str(), res.status);
+        });
+}
+
+}  // namespace dravna::demo
