@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/app.h"
+#include "core/files.h"
 #include "support/test_support.h"
 #include "app_probe.h"
 
@@ -162,7 +163,7 @@ TEST_F(CatalogueTest, ModsWithASlashInTheIdBypassTheCache) {
         ASSERT_TRUE(mods) << mods.error().message();
     }
     std::vector<std::string> files;
-    for (const auto& e : std::filesystem::directory_iterator(dir / "data/Dravna/cache")) files.push_back(e.path().filename());
+    for (const auto& e : std::filesystem::directory_iterator(dir / "data/Dravna/cache")) files.push_back(utf8Path(e.path().filename()));
     EXPECT_TRUE(files.empty());
 }
 

@@ -5,10 +5,12 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "support/test_support.h"
 
@@ -48,8 +50,10 @@ TEST(Running, MatchesWholeQuotedImageNamesEndingInExe) {
     EXPECT_FALSE(running(machine.platform(), {"Lethal Company.exe"}));
 }
 
-// A copy of a small program under a game's executable name, started and
-// stopped by the test.
+#ifndef _WIN32
+// The Windows build proves the running check against a real process list in
+// its own tests; here a copy of a small program under a game's executable
+// name is started and stopped by the test.
 class FakeGame {
 public:
     explicit FakeGame(const std::string& path) {
@@ -102,6 +106,8 @@ TEST(Running, SeesARealProcessByItsExecutableName) {
     game.stop();
     EXPECT_TRUE(eventually([&] { return !running(platform, {name + ".exe"}); }));
 }
+
+#endif
 
 }  // namespace
 }  // namespace dravna
