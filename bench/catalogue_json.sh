@@ -3,10 +3,8 @@
 # Prints each side's median CPU time (user + system) over 7 runs, MB/s and the
 # ratio; CPU time rather than wall time so a busy machine skews it less.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${BUILD:-$root/build}"
-cmake --build "$build" --target bench-catalogue_json >/dev/null
-work="$(mktemp -d)"; trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/common.sh"
+bench_setup bench-catalogue_json
 "$build/bench/bench-catalogue_json" --generate 5000 "$work/mods.json"
 size=$(stat -c %s "$work/mods.json")
 

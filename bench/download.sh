@@ -2,18 +2,12 @@
 # Download of a 200 MB body from a loopback server (node) against
 # `curl -s -o`. Prints each side's median wall time over 7 runs and the ratio.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${BUILD:-$root/build}"
-cmake --build "$build" --target bench-download >/dev/null
-work="$(mktemp -d)"
-server=""
-cleanup() { [ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
+source "$(dirname "$0")/common.sh"
+bench_setup bench-download
 mkdir "$work/files" "$work/tmp"
 head -c 200000000 /dev/urandom >"$work/files/body.zip"
-node "$root/bench/download-server.mjs" "$work/port" "$work/files" & server=$!
-while [ ! -s "$work/port" ]; do sleep 0.05; done
-url="http://127.0.0.1:$(cat "$work/port")/body.zip"
+start_server "$work/files"
+url="$origin/body.zip"
 
 median() {  # median wall seconds of 7 runs of "$@"
   for _ in 1 2 3 4 5 6 7; do

@@ -4,10 +4,8 @@
 # median wall time over 7 runs and the ratio; the archive stays in the page
 # cache for both.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${BUILD:-$root/build}"
-cmake --build "$build" --target bench-extract >/dev/null
-work="$(mktemp -d)"; trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/common.sh"
+bench_setup bench-extract
 "$build/bench/bench-extract" --generate "$work/bench.zip"
 size=$(stat -c %s "$work/bench.zip")
 

@@ -3,18 +3,11 @@
 # 20 ms to every request. Prints the time, the packages listed and the
 # requests the server saw, which must be one per distinct package.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${BUILD:-$root/build}"
-cmake --build "$build" --target bench-resolve >/dev/null
-work="$(mktemp -d)"
-server=""
-cleanup() { [ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
+source "$(dirname "$0")/common.sh"
+bench_setup bench-resolve
 mkdir "$work/records"
 "$build/bench/bench-resolve" --generate "$work/records"
-node "$root/bench/download-server.mjs" "$work/port" "$work/records" 20 & server=$!
-while [ ! -s "$work/port" ]; do sleep 0.05; done
-origin="http://127.0.0.1:$(cat "$work/port")"
+start_server "$work/records" 20
 
 read -r seconds packages checks < <("$build/bench/bench-resolve" "$origin")
 requests=$(curl -s "$origin/stats" | sed 's/[^0-9]//g')
