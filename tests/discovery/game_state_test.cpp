@@ -7,6 +7,7 @@
 #include "core/files.h"
 #include "discovery/steam_tree.h"
 #include "install/manifest.h"
+#include "platform/registry.h"
 #include "support/test_support.h"
 
 namespace dravna {
@@ -39,6 +40,8 @@ struct GameStateTest : ::testing::Test {
         machine.environment.home = dir / "home";
         machine.environment.data = dir / "data";
         machine.environment.temp = dir / "tmp";
+        // Steam's own record of its folder, which every platform reads first.
+        machine.registry.values[{RegistryRoot::CurrentUser, "Software\\Valve\\Steam", "SteamPath"}] = steam;
         server.server().Get("/games.json", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(kGames, "application/json");
         });
@@ -93,8 +96,8 @@ TEST_F(GameStateTest, ASteamFolderWithBepInExAndAManifest) {
     m.Packages["Author-Mod"].Version = "1.2.0";
     m.Packages["Author-Mod"].Explicit = true;
     ASSERT_TRUE(saveManifest(lcFolder, m));
-    EXPECT_EQ(stateOf("lc"), R"({"path":")" + lcFolder +
-                                 R"(","found":true,"manual":false,"bepinex":true,"modsEnabled":false,)"
+    EXPECT_EQ(stateOf("lc"), R"({"path":)" + encodeJson(lcFolder) +
+                                 R"(,"found":true,"manual":false,"bepinex":true,"modsEnabled":false,)"
                                  R"("installed":{"Author-Mod":"1.2.0","BepInEx-BepInExPack":"5.4.2100"},)"
                                  R"("explicit":{"Author-Mod":true,"BepInEx-BepInExPack":false}})");
     writeText(lcFolder + "/doorstop_config.ini", "[General]\nenabled = true\n");
@@ -114,9 +117,9 @@ TEST_F(GameStateTest, ASavedPickWinsWhileItsFolderExists) {
     shell.folderAnswers.push_back(picked + "/");
     ASSERT_EQ(*app->ChooseFolder("lc"), picked + "/");  // as the picker gave it
     EXPECT_EQ(savedState().Folders.at("lc"), picked + "/");
-    EXPECT_NE(stateOf("lc").find(R"("path":")" + picked + R"(/","found":true,"manual":true)"), std::string::npos);
+    EXPECT_NE(stateOf("lc").find(R"("path":)" + encodeJson(picked + "/") + R"(,"found":true,"manual":true)"), std::string::npos);
     fs::rename(picked, dir / "picked/moved");
-    EXPECT_NE(stateOf("lc").find(R"("path":")" + lcFolder + R"(","found":true,"manual":false)"), std::string::npos);
+    EXPECT_NE(stateOf("lc").find(R"("path":)" + encodeJson(lcFolder) + R"(,"found":true,"manual":false)"), std::string::npos);
     EXPECT_EQ(savedState().Folders.at("lc"), picked + "/");
     fs::rename(dir / "picked/moved", picked);
     EXPECT_NE(stateOf("lc").find(R"("manual":true)"), std::string::npos);

@@ -8,6 +8,7 @@
 #include "discovery/case_fold.h"
 #include "discovery/probes.h"
 #include "discovery/steam_tree.h"
+#include "platform/paths.h"
 #include "platform/registry.h"
 
 namespace dravna {
@@ -58,7 +59,7 @@ TEST_F(SteamTest, RegistryProbesRunInOrderOpeningEachKeyOnce) {
         machine.registry.values.clear();
         machine.registry.openedKeys.clear();
         for (int i = first; i < 8; ++i) setProbe(i, "/steam/probe" + std::to_string(i) + "/");
-        EXPECT_EQ(steamRoot(platform()), "/steam/probe" + std::to_string(first)) << first;
+        EXPECT_EQ(steamRoot(platform()), nativeClean("/steam/probe" + std::to_string(first))) << first;
         // Both values of a key come from one opening; later keys stay closed.
         ASSERT_EQ(machine.registry.openedKeys.size(), size_t(first / 2 + 1)) << first;
         const auto& last = kProbes[first];
@@ -70,11 +71,14 @@ TEST_F(SteamTest, RegistryProbesRunInOrderOpeningEachKeyOnce) {
 TEST_F(SteamTest, EmptyValuesArePassedOverAndTheFolderIsNotTested) {
     setProbe(0, "");
     setProbe(1, "/gone//Steam/./");
-    EXPECT_EQ(steamRoot(platform()), "/gone/Steam");
-    EXPECT_EQ(steamLibraries(platform()), std::vector<std::string>{"/gone/Steam"});
+    const std::string cleaned = nativeClean("/gone/Steam");
+    EXPECT_EQ(steamRoot(platform()), cleaned);
+    EXPECT_EQ(steamLibraries(platform()), std::vector<std::string>{cleaned});
     EXPECT_EQ(findSteamGame(platform(), "10", "Ten", {"Ten.exe"}), "");
 }
 
+// The Linux places; the Windows ones are proven on Windows itself.
+#ifndef _WIN32
 TEST_F(SteamTest, DefaultFoldersAreTriedInOrderFirstExistingWins) {
     const std::string flatpak = dir / "home/.var/app/com.valvesoftware.Steam/.local/share/Steam";
     const std::string xdg = dir / "home/.local/share/Steam";
@@ -96,6 +100,7 @@ TEST_F(SteamTest, DefaultFoldersAreTriedInOrderFirstExistingWins) {
     fs::remove_all(dotSteam);
     EXPECT_EQ(steamRoot(platform()), flatpak);
 }
+#endif
 
 TEST_F(SteamTest, LibrariesFollowTheFileWithoutRepeats) {
     const std::string root = dir / "Steam";
@@ -110,8 +115,8 @@ TEST_F(SteamTest, LibrariesFollowTheFileWithoutRepeats) {
     });
     steamWithLibraries(vdf);
     EXPECT_EQ(steamLibraries(platform()),
-              (std::vector<std::string>{root, "/mnt/Games/SteamLibrary", "E:\\Games\\SteamNVME", "/mnt/Игры/Steam",
-                                        "\\\\nas\\share"}));
+              (std::vector<std::string>{root, nativeClean("/mnt/Games/SteamLibrary"), "E:\\Games\\SteamNVME",
+                                        nativeClean("/mnt/Игры/Steam"), "\\\\nas\\share"}));
 }
 
 TEST_F(SteamTest, SampleLibraryFilesOfEveryShape) {
@@ -127,7 +132,7 @@ TEST_F(SteamTest, SampleLibraryFilesOfEveryShape) {
     for (const auto& c : cases) {
         const std::string root = steamWithLibraries(test::readText(std::string(DRAVNA_FIXTURES) + "/" + c.fixture));
         std::vector<std::string> expected{root};
-        expected.insert(expected.end(), c.added.begin(), c.added.end());
+        for (const auto& added : c.added) expected.push_back(nativeClean(added));
         EXPECT_EQ(steamLibraries(platform()), expected) << c.fixture;
     }
 }
@@ -139,6 +144,8 @@ TEST_F(SteamTest, AnUnreadableLibraryFileLeavesTheRootAlone) {
     EXPECT_EQ(steamLibraries(platform()), std::vector<std::string>{root});
 }
 
+// ~/.steam/steam is a Linux link.
+#ifndef _WIN32
 TEST_F(SteamTest, AFolderReachedThroughALinkIsListedOnce) {
     const std::string real = dir / "home/.local/share/Steam";
     fs::create_directories(dir / "home/.steam");
@@ -147,6 +154,7 @@ TEST_F(SteamTest, AFolderReachedThroughALinkIsListedOnce) {
     writeText(real + "/steamapps/libraryfolders.vdf", test::libraryFoldersVdf({real, "/mnt/lib"}));
     EXPECT_EQ(steamLibraries(platform()), (std::vector<std::string>{dir / "home/.steam/steam", "/mnt/lib"}));
 }
+#endif
 
 TEST_F(SteamTest, BackslashPairsCollapseLeftToRight) {
     const struct {
@@ -159,6 +167,9 @@ TEST_F(SteamTest, BackslashPairsCollapseLeftToRight) {
 // Two libraries: the root and "Lib2", with manifests of every kind.
 struct SteamGameTest : SteamTest {
     std::string lib1 = dir / "Steam", lib2 = dir / "Lib2";
+    static std::string common(const std::string& library, const std::string& game) {
+        return nativeJoin({library, "steamapps", "common", game});
+    }
     SteamGameTest() {
         steamWithLibraries(test::libraryFoldersVdf({lib1, lib2}));
         test::writeAppManifest(lib1, "10", "4", "Ten");
@@ -192,25 +203,25 @@ TEST_F(SteamGameTest, FindsTheFolderByManifestThenByCatalogue) {
         List<std::string> exe;
         std::string expected;
     } cases[] = {
-        {"10", "", {}, lib1 + "/steamapps/common/Ten"},
+        {"10", "", {}, common(lib1, "Ten")},
         // The manifest's folder needs no executable.
-        {"20", "Twenty", {"Twenty.exe"}, lib1 + "/steamapps/common/Twenty"},
+        {"20", "Twenty", {"Twenty.exe"}, common(lib1, "Twenty")},
         // Without the installed bit the library is passed over, its catalogue folder too.
-        {"30", "Thirty", {"Thirty.exe"}, lib2 + "/steamapps/common/Thirty"},
+        {"30", "Thirty", {"Thirty.exe"}, common(lib2, "Thirty")},
         {"40", "Forty", {"Forty.exe"}, ""},
-        {"40", "FortyCat", {"Forty.exe"}, lib2 + "/steamapps/common/FortyCat"},
+        {"40", "FortyCat", {"Forty.exe"}, common(lib2, "FortyCat")},
         // A manifest naming a missing folder falls through to the catalogue's folder.
-        {"50", "Fifty", {"Fifty.exe", "bin/Fifty.exe"}, lib1 + "/steamapps/common/Fifty"},
+        {"50", "Fifty", {"Fifty.exe", "bin/Fifty.exe"}, common(lib1, "Fifty")},
         {"50", "Fifty", {"Fifty.exe"}, ""},
-        {"60", "", {}, lib1 + "/steamapps/common/Sixty"},
+        {"60", "", {}, common(lib1, "Sixty")},
         // An earlier library wins even by its catalogue folder.
-        {"70", "SeventyCat", {"Seventy.exe"}, lib1 + "/steamapps/common/SeventyCat"},
-        {"70", "", {}, lib2 + "/steamapps/common/Seventy"},
+        {"70", "SeventyCat", {"Seventy.exe"}, common(lib1, "SeventyCat")},
+        {"70", "", {}, common(lib2, "Seventy")},
         // A folder named like the executable is not the executable.
         {"80", "Eighty", {"Eighty.exe"}, ""},
         // Only the last digits of a long state number decide the bit.
-        {"90", "", {}, lib2 + "/steamapps/common/Ninety"},
-        {"", "NoId", {"b.exe"}, lib2 + "/steamapps/common/NoId"},
+        {"90", "", {}, common(lib2, "Ninety")},
+        {"", "NoId", {"b.exe"}, common(lib2, "NoId")},
         {"", "NoId", {}, ""},
         {"", "", {"a.exe"}, ""},
     };
@@ -220,29 +231,34 @@ TEST_F(SteamGameTest, FindsTheFolderByManifestThenByCatalogue) {
 
 TEST_F(SteamGameTest, TheSampleManifestIsRead) {
     fs::copy_file(std::string(DRAVNA_FIXTURES) + "/appmanifest_2519830.acf",
-                  lib2 + "/steamapps/appmanifest_2519830.acf");
+                  nativeJoin({lib2, "steamapps", "appmanifest_2519830.acf"}));
     EXPECT_EQ(findSteamGame(platform(), "2519830", "", {}), "");
     test::writeGameFolder(lib2, "Resonite", {});
-    EXPECT_EQ(findSteamGame(platform(), "2519830", "", {}), lib2 + "/steamapps/common/Resonite");
+    EXPECT_EQ(findSteamGame(platform(), "2519830", "", {}), common(lib2, "Resonite"));
 }
 
 TEST(Probes, AnswerFalseInsteadOfFailing) {
     test::TempDir dir;
     writeText(dir / "game/Second.exe", "MZ");
     fs::create_directories(dir / "game/First.exe");
-    fs::create_directory_symlink(dir / "game", dir / "link");
-    fs::create_symlink(dir / "nowhere", dir / "game/Broken.exe");
     EXPECT_TRUE(dirExists(dir / "game"));
-    EXPECT_TRUE(dirExists(dir / "link"));
     EXPECT_FALSE(dirExists(dir / "game/Second.exe"));
     EXPECT_FALSE(dirExists(dir / "missing"));
     EXPECT_FALSE(dirExists(""));
-    EXPECT_TRUE(fileExists(dir / "link/Second.exe"));
     EXPECT_FALSE(fileExists(dir / "game/First.exe"));
-    EXPECT_FALSE(fileExists(dir / "game/Broken.exe"));
     EXPECT_TRUE(hasExe(dir / "game", {"First.exe", "Second.exe"}));
-    EXPECT_FALSE(hasExe(dir / "game", {"First.exe", "Broken.exe", "second.exe"}));
+    EXPECT_FALSE(hasExe(dir / "game", {"First.exe", "Third.exe"}));
     EXPECT_FALSE(hasExe(dir / "game", {}));
+#ifndef _WIN32
+    // Links are followed; a broken one is no executable; names keep their case
+    // (Windows names ignore case, and its runtime here makes no links).
+    fs::create_directory_symlink(dir / "game", dir / "link");
+    fs::create_symlink(dir / "nowhere", dir / "game/Broken.exe");
+    EXPECT_TRUE(dirExists(dir / "link"));
+    EXPECT_TRUE(fileExists(dir / "link/Second.exe"));
+    EXPECT_FALSE(fileExists(dir / "game/Broken.exe"));
+    EXPECT_FALSE(hasExe(dir / "game", {"First.exe", "Broken.exe", "second.exe"}));
+#endif
 }
 
 TEST(CaseFold, ComparesUnderSimpleFolding) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/files.h"
+#include "platform/paths.h"
 #include "support/test_support.h"
 
 namespace dravna::test {
@@ -28,15 +30,15 @@ inline void writeAppManifest(const std::string& library, const std::string& id, 
     std::string text = "\"AppState\"\n{\n\t\"appid\"\t\t\"" + id + "\"\n";
     if (!stateFlags.empty()) text += "\t\"StateFlags\"\t\t\"" + stateFlags + "\"\n";
     text += "\t\"installdir\"\t\t\"" + installDir + "\"\n\t\"LastOwner\"\t\t\"0\"\n}\n";
-    writeText(library + "/steamapps/appmanifest_" + id + ".acf", text);
+    writeText(nativeJoin({library, "steamapps", "appmanifest_" + id + ".acf"}), text);
 }
 
 // A game folder under the library's "common" folder holding these files.
 inline std::string writeGameFolder(const std::string& library, const std::string& name,
                                    const std::vector<std::string>& files) {
-    const std::string folder = library + "/steamapps/common/" + name;
-    std::filesystem::create_directories(folder);
-    for (const auto& f : files) writeText(folder + "/" + f, "MZ");
+    const std::string folder = nativeJoin({library, "steamapps", "common", name});
+    std::filesystem::create_directories(fsPath(folder));
+    for (const auto& f : files) writeText(nativeJoin({folder, f}), "MZ");
     return folder;
 }
 

@@ -41,9 +41,9 @@ protected:
         machine.environment.temp = temp / "tmp";
         fs::create_directories(machine.environment.temp);
         machine.environment.vars = {{"DRAVNA_API", catalogue.url()}, {"DRAVNA_REPO", repo.origin()}};
-        const std::string gone = temp / "nowhere";
-        writeText(temp / "data/Dravna/state.json",
-                  R"({"folders":{"g":")" + folder + R"(","u":")" + folder + R"(","lost":")" + gone + R"("}})");
+        State state;
+        state.Folders = {{"g", folder}, {"u", folder}, {"lost", temp / "nowhere"}};
+        writeText(temp / "data/Dravna/state.json", encodeJson(state));
         app.startup(&shell);
         EXPECT_TRUE(app.Games());
     }

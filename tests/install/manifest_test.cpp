@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/paths.h"
 #include "support/test_support.h"
 
 namespace dravna {
@@ -20,7 +21,7 @@ InstalledPkg package(const std::string& version, const char* installed, bool isE
 }
 
 TEST(Manifest, LivesInBepInEx) {
-    EXPECT_EQ(manifestPath("/games/Lethal Company"), "/games/Lethal Company/BepInEx/dravna.json");
+    EXPECT_EQ(manifestPath("/games/Lethal Company"), nativeJoin({"/games/Lethal Company", "BepInEx", "dravna.json"}));
 }
 
 TEST(Manifest, LoadingNeverFails) {

@@ -6,9 +6,10 @@
 #include <sstream>
 
 #include <httplib.h>
-#ifdef _WIN32
+
 #include "core/files.h"
-#else
+#include "platform/paths.h"
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -23,24 +24,26 @@ TempDir::TempDir() {
         auto p = fs::temp_directory_path() / ("dravna-test-" + std::to_string(rd()));
         std::error_code ec;
         if (fs::create_directory(p, ec)) {
-            path_ = p.string();
+            path_ = utf8Path(p);
             return;
         }
     }
 }
 
+std::string TempDir::operator/(const std::string& rel) const { return nativeJoin({path_, rel}); }
+
 TempDir::~TempDir() {
     std::error_code ec;
-    fs::remove_all(path_, ec);
+    fs::remove_all(fsPath(path_), ec);
 }
 
 void writeText(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
+    fs::create_directories(fsPath(path).parent_path());
+    std::ofstream(fsPath(path), std::ios::binary) << text;
 }
 
 std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(fsPath(path), std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();

@@ -24,12 +24,14 @@ class Server;
 namespace dravna::test {
 
 // A fresh folder, deleted with everything in it at the end of the test.
+// Paths under it are joined by the machine's own rules, as the program
+// joins them, so they compare equal to what it answers.
 class TempDir {
 public:
     TempDir();
     ~TempDir();
     const std::string& path() const { return path_; }
-    std::string operator/(const std::string& rel) const { return path_ + "/" + rel; }
+    std::string operator/(const std::string& rel) const;
 
 private:
     std::string path_;
