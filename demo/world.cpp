@@ -8,6 +8,7 @@
 #include <set>
 
 #include "core/files.h"
+#include "core/records.h"
 #include "demo/art.h"
 #include "demo/text.h"
 
@@ -30,35 +31,6 @@ struct Dice {
 struct Words {
     std::vector<std::string> adjectives, authors, tags, rarities, descriptions, addenda;
 };
-
-// One entry of a mods document, with the fields in the catalogue's order.
-struct ModEntry {
-    std::string slug, name, author, pkg, version, desc, icon, dlText, rarity, updated;
-    long long dl = 0;
-    bool lib = false;
-    std::vector<std::string> tags, deps, shots;
-};
-
-Out modJson(const ModEntry& m) {
-    Out o;
-    o["slug"] = m.slug;
-    o["name"] = m.name;
-    o["author"] = m.author;
-    o["pkg"] = m.pkg;
-    o["version"] = m.version;
-    o["desc"] = m.desc;
-    o["lang"] = "ru";
-    o["icon"] = m.icon;
-    o["dl"] = m.dl;
-    o["dlText"] = m.dlText;
-    o["rarity"] = m.rarity;
-    o["lib"] = m.lib;
-    o["tags"] = m.tags;
-    o["deps"] = m.deps;
-    o["updated"] = m.updated;
-    o["shots"] = m.shots;
-    return o;
-}
 
 // A moment some days before the world's fixed "today", as RFC 3339.
 std::string dateText(int daysAgo, int minuteOfDay) {
@@ -203,19 +175,22 @@ std::vector<ArchiveEntry> loaderEntries(const Package& p, const Json& loader, Di
 }
 
 // The fields every entry takes from its package.
-ModEntry entryOf(const Package& p, const std::string& name, long long dl, const std::string& rarity) {
-    ModEntry m;
-    m.slug = slugOf(name);
-    m.name = name;
-    m.author = p.Namespace;
-    m.pkg = fullName(p);
-    m.version = p.Version;
-    m.desc = p.Desc;
-    m.dl = dl;
-    m.dlText = dlText(dl);
-    m.rarity = rarity;
-    m.updated = p.Updated;
-    m.deps = p.Deps;
+Mod entryOf(const Package& p, const std::string& name, long long dl, const std::string& rarity) {
+    Mod m;
+    m.Slug = slugOf(name);
+    m.Name = name;
+    m.Author = p.Namespace;
+    m.Pkg = fullName(p);
+    m.Version = p.Version;
+    m.Desc = p.Desc;
+    m.Lang = "ru";
+    m.Dl = dl;
+    m.DlText = dlText(dl);
+    m.Rarity = rarity;
+    m.Updated = p.Updated;
+    for (const auto& d : p.Deps) m.Deps.add(d);
+    // Every list is written, empty or not, as the service does.
+    for (auto* list : {&m.Tags, &m.Deps, &m.Shots}) list->present = true;
     return m;
 }
 
@@ -282,9 +257,9 @@ private:
         Package& p = addPackage(loaderPkg_, loader.at("version"), loader.at("desc"), dice);
         p.Entries = loaderEntries(p, loader, dice);
         loaderEntry_ = entryOf(p, p.Name, 9'840'000, "legendary");
-        loaderEntry_.lib = true;
-        loaderEntry_.tags = {"Библиотеки"};
-        loaderEntry_.icon = art("icon/" + loaderPkg_ + ".svg", iconSvg(210, 4, "BE"));
+        loaderEntry_.Lib = true;
+        loaderEntry_.Tags.add("Библиотеки");
+        loaderEntry_.Icon = art("icon/" + loaderPkg_ + ".svg", iconSvg(210, 4, "BE"));
     }
 
     // Libraries first, in the description's order, so every library's own
@@ -298,10 +273,10 @@ private:
             Package& p = addPackage(pkg, version(dice), lib.at("desc"), dice);
             p.Deps = deps;
             p.Entries = modEntries(p, 0);
-            ModEntry m = entryOf(p, p.Name, 400'000 + dice.below(3'000'000), "common");
-            m.lib = true;
-            m.tags = {"Библиотеки"};
-            m.icon = art("icon/" + pkg + ".svg", iconSvg(dice.below(360), dice.below(6), initials(p.Name)));
+            Mod m = entryOf(p, p.Name, 400'000 + dice.below(3'000'000), "common");
+            m.Lib = true;
+            m.Tags.add("Библиотеки");
+            m.Icon = art("icon/" + pkg + ".svg", iconSvg(dice.below(360), dice.below(6), initials(p.Name)));
             for (const auto& g : lib.at("games")) libsOf_[g.get<std::string>()].push_back(m);
         }
     }
@@ -311,16 +286,15 @@ private:
         const std::string name = g.at("name");
         const int hue = g.at("hue");
         const bool supported = g.at("supported");
-        std::vector<ModEntry> mods;
+        List<Mod> mods;
+        mods.present = true;
         if (supported) {
-            mods = makeMods(g, hue, seed);
+            for (auto& m : makeMods(g, hue, seed)) mods.add(std::move(m));
             mods.push_back(loaderEntry_);
             for (const auto& lib : libsOf_[id]) mods.push_back(lib);
-            std::stable_sort(mods.begin(), mods.end(), [](const ModEntry& a, const ModEntry& b) { return a.dl > b.dl; });
+            std::stable_sort(mods.begin(), mods.end(), [](const Mod& a, const Mod& b) { return a.Dl > b.Dl; });
         }
-        Out doc = Out::array();
-        for (const auto& m : mods) doc.push_back(modJson(m));
-        world_.ModsDocs[id] = doc.dump();
+        world_.ModsDocs[id] = encodeJson(mods);
 
         Out o;
         o["id"] = id;
@@ -342,12 +316,12 @@ private:
         return o;
     }
 
-    std::vector<ModEntry> makeMods(const Json& g, int hue, unsigned seed) {
+    std::vector<Mod> makeMods(const Json& g, int hue, unsigned seed) {
         Dice dice(seed * 7919);
         const auto nouns = g.at("nouns").get<std::vector<std::string>>();
         const int count = g.at("mods");
-        const std::vector<ModEntry>& libs = libsOf_[g.at("id").get<std::string>()];
-        std::vector<ModEntry> mods;
+        const std::vector<Mod>& libs = libsOf_[g.at("id").get<std::string>()];
+        std::vector<Mod> mods;
         std::set<std::string> names;
         // The word lists bound how many distinct names exist; stop trying long before looping forever.
         for (int attempt = 0; static_cast<int>(mods.size()) < count && attempt < 100 * count; ++attempt) {
@@ -359,9 +333,9 @@ private:
             const int i = static_cast<int>(mods.size());
 
             std::vector<std::string> deps = {depOf(loaderPkg_)};
-            if (!libs.empty() && dice.chance(50)) deps.push_back(depOf(libs[static_cast<size_t>(dice.below(static_cast<int>(libs.size())))].pkg));
+            if (!libs.empty() && dice.chance(50)) deps.push_back(depOf(libs[static_cast<size_t>(dice.below(static_cast<int>(libs.size())))].Pkg));
             // Some mods build on an earlier mod of the same game: chains several packages deep.
-            if (i > 0 && dice.chance(15)) deps.push_back(depOf(mods[static_cast<size_t>(dice.below(i))].pkg));
+            if (i > 0 && dice.chance(15)) deps.push_back(depOf(mods[static_cast<size_t>(dice.below(i))].Pkg));
 
             std::string desc = dice.of(words_.descriptions);
             if (dice.chance(60)) desc += " " + dice.of(words_.addenda);
@@ -370,17 +344,17 @@ private:
             p.Entries = modEntries(p, i);
 
             const long long dl = static_cast<long long>(4'800'000.0 / (i + 1.3) * (0.4 + dice.below(100) / 100.0)) + dice.below(900);
-            ModEntry m = entryOf(p, display, dl, dice.of(words_.rarities));
+            Mod m = entryOf(p, display, dl, dice.of(words_.rarities));
             const int tagCount = 1 + dice.below(3);
             for (int t = 0; t < tagCount; ++t) {
                 const std::string& tag = dice.of(words_.tags);
-                if (std::ranges::find(m.tags, tag) == m.tags.end()) m.tags.push_back(tag);
+                if (std::ranges::find(m.Tags, tag) == m.Tags.end()) m.Tags.add(tag);
             }
             const int modHue = hue + i * 23;
-            if (i % 11 != 10) m.icon = art("icon/" + pkg + ".svg", iconSvg(modHue, i, initials(display)));
+            if (i % 11 != 10) m.Icon = art("icon/" + pkg + ".svg", iconSvg(modHue, i, initials(display)));
             const int shots = dice.below(4);
             for (int s = 0; s < shots; ++s)
-                m.shots.push_back(art(fill("shot/{}-{}.svg", pkg, s + 1), shotSvg(modHue, s + 1, display)));
+                m.Shots.add(art(fill("shot/{}-{}.svg", pkg, s + 1), shotSvg(modHue, s + 1, display)));
             mods.push_back(std::move(m));
         }
         return mods;
@@ -391,10 +365,10 @@ private:
     World world_;
     Words words_;
     std::string loaderPkg_;
-    ModEntry loaderEntry_;
+    Mod loaderEntry_;
     std::map<std::string, std::string> versions_;
     std::set<std::string> taken_;
-    std::map<std::string, std::vector<ModEntry>> libsOf_;
+    std::map<std::string, std::vector<Mod>> libsOf_;
 };
 
 }  // namespace
