@@ -12,8 +12,7 @@ struct ApiTest : ::testing::Test {
     test::RecordingShell shell;
     std::unique_ptr<App> app;
     ApiTest() {
-        machine.environment.data = dir / "data";
-        machine.environment.temp = dir / "tmp";
+        machine.useFolders(dir);
         app = std::make_unique<App>(machine.platform());
         app->startup(&shell);
     }

@@ -31,8 +31,7 @@ struct CatalogueTest : ::testing::Test {
     int gamesStatus = 200;
 
     CatalogueTest() {
-        machine.environment.data = dir / "data";
-        machine.environment.temp = dir / "tmp";
+        machine.useFolders(dir);
         server.server().Get("/api/games.json", [this](const httplib::Request&, httplib::Response& res) {
             ++hits;
             res.status = gamesStatus;

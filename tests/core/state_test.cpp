@@ -20,8 +20,7 @@ struct StateTest : ::testing::Test {
     FakeMachine machine;
     test::RecordingShell shell;
     StateTest() {
-        machine.environment.data = dir / "data";
-        machine.environment.temp = dir / "tmp";
+        machine.useFolders(dir);
     }
     std::string stateFile() { return dir / "data/Dravna/state.json"; }
 };

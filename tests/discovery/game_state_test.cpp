@@ -38,8 +38,7 @@ struct GameStateTest : ::testing::Test {
 
     GameStateTest() {
         machine.environment.home = dir / "home";
-        machine.environment.data = dir / "data";
-        machine.environment.temp = dir / "tmp";
+        machine.useFolders(dir);
         // Steam's own record of its folder, which every platform reads first.
         machine.registry.values[{RegistryRoot::CurrentUser, "Software\\Valve\\Steam", "SteamPath"}] = steam;
         server.server().Get("/games.json", [](const httplib::Request&, httplib::Response& res) {

@@ -37,8 +37,7 @@ protected:
         catalogue.start();
         fs::create_directories(folder);
         writeText(folder + "/Game.exe", "");
-        machine.environment.data = temp / "data";
-        machine.environment.temp = temp / "tmp";
+        machine.useFolders(temp);
         fs::create_directories(machine.environment.temp);
         machine.environment.vars = {{"DRAVNA_API", catalogue.url()}, {"DRAVNA_REPO", repo.origin()}};
         State state;

@@ -71,8 +71,7 @@ struct OfferApiTest : ::testing::Test {
     std::string link = "https://download.yandex.ru/Yandex.exe";
 
     OfferApiTest() {
-        machine.environment.data = dir / "data";
-        machine.environment.temp = dir / "tmp";
+        machine.useFolders(dir);
         std::filesystem::create_directories(dir / "tmp");
         server.server().Get("/api/config.json", [this](const httplib::Request&, httplib::Response& res) {
             ++configHits;

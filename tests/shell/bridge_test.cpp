@@ -19,8 +19,7 @@ protected:
     std::unique_ptr<App> app;
 
     BridgeTest() {
-        machine.environment.data = dir / "data";
-        machine.environment.temp = dir / "tmp";
+        machine.useFolders(dir);
         app = std::make_unique<App>(machine.platform());
         app->startup(&shell);
     }

@@ -100,6 +100,11 @@ struct FakeMachine {
     FakeRegistry registry;
     FakeProcesses processes;
     Platform platform() { return Platform{&registry, &processes, &environment}; }
+    // Data and temporary folders inside the test's own folder.
+    void useFolders(const TempDir& dir) {
+        environment.data = dir / "data";
+        environment.temp = dir / "tmp";
+    }
 };
 
 // A cpp-httplib server on 127.0.0.1 with a free port, stopped at the end.
