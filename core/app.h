@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/folder_claims.h"
 #include "core/http.h"
 #include "core/records.h"
 #include "core/tasks.h"
@@ -90,6 +91,7 @@ private:
     bool busy = false;
 
     std::mutex stateMu;  // serialises state reads, changes and saves
+    FolderClaims folderClaims;  // game folders whose manifest an operation rewrites
     Platform platform;
     AppOptions options;
     BackgroundTasks tasks;
