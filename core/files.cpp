@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <random>
+#include <mutex>
+#include <shared_mutex>
 #include <utility>
 
 #ifdef _WIN32
@@ -75,9 +77,18 @@ Result<std::string> OutputFile::keep() {
     return std::exchange(path_, std::string());
 }
 
+// On Windows a file that is open cannot be renamed over, share modes or not:
+// our own reads and replacements take turns here, so a read never stops a
+// save (other programs' brief holds are what replaceFile retries).
+static std::shared_mutex& replaceLock() {
+    static std::shared_mutex lock;
+    return lock;
+}
+
 Result<std::string> readFile(const std::string& path) {
     std::error_code ec;
     if (fs::is_directory(fsPath(path), ec)) return std::unexpected(errnoError(EISDIR, path));
+    std::shared_lock reading(replaceLock());
     std::FILE* f = openForReading(fsPath(path));
     if (!f) return std::unexpected(errnoError(errno ? errno : ENOENT, path));
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(f, &std::fclose);
@@ -118,6 +129,7 @@ Result<void> writeFileAtomic(const std::string& path, std::string_view data) {
         fs::remove(fsPath(tmp), ignored);
         return std::unexpected(std::move(r).error());
     }
+    std::unique_lock replacing(replaceLock());
     if (const std::error_code ec = replaceFile(fsPath(tmp), fsPath(path))) {
         std::error_code ignored;
         fs::remove(fsPath(tmp), ignored);
