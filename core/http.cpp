@@ -39,7 +39,6 @@ Error curlError(CURLcode code, const std::string& url) {
     case CURLE_COULDNT_RESOLVE_HOST: return Error::msg("не найден сервер " + host);
     case CURLE_COULDNT_RESOLVE_PROXY: return Error::msg("не найден прокси-сервер");
     case CURLE_OPERATION_TIMEDOUT: return Error::msg("сервер " + host + " не ответил вовремя");
-    case CURLE_TOO_MANY_REDIRECTS: return Error::msg("слишком много переадресаций");
     case CURLE_URL_MALFORMAT:
     case CURLE_UNSUPPORTED_PROTOCOL: return Error::msg("неверный адрес: " + url);
     case CURLE_SSL_CONNECT_ERROR:
@@ -70,7 +69,6 @@ struct Exchange {
     const BodyChunk* onChunk = nullptr;
     const BodyStart* onStart = nullptr;
     CURL* curl = nullptr;
-    bool manualRedirects = false;
     bool started = false;
     bool skipBody = false;  // a redirect's own body, followed by hand
     std::string reason;
@@ -126,7 +124,7 @@ size_t onHeader(char* data, size_t size, size_t n, void* user) {
 size_t onWrite(char* data, size_t size, size_t n, void* user) {
     auto& ex = *static_cast<Exchange*>(user);
     const size_t len = size * n;
-    if (ex.manualRedirects && !ex.started) {
+    if (!ex.started) {
         long status = 0;
         curl_easy_getinfo(ex.curl, CURLINFO_RESPONSE_CODE, &status);
         char* location = nullptr;
@@ -141,6 +139,14 @@ size_t onWrite(char* data, size_t size, size_t n, void* user) {
     return len;
 }
 
+// The usual rule: once a chain has made maxRedirects + 1 requests, a further
+// redirect fails.
+Result<void> checkRedirect(const HttpClient& client, const std::string& target, int requests) {
+    if (client.checkRedirect) return client.checkRedirect(target, requests);
+    if (requests > client.maxRedirects) return fail("слишком много переадресаций");
+    return {};
+}
+
 }  // namespace
 
 Result<HttpAnswer> httpGetWith(const HttpClient& client, const std::string& url, const BodyChunk& onChunk,
@@ -151,8 +157,9 @@ Result<HttpAnswer> httpGetWith(const HttpClient& client, const std::string& url,
     std::unique_ptr<curl_slist, SlistDeleter> pins;
     for (const auto& entry : client.resolve) pins.reset(curl_slist_append(pins.release(), entry.c_str()));
 
+    // Redirects are followed here rather than by libcurl, so that every
+    // failure names the address that was being asked for.
     const auto deadline = std::chrono::steady_clock::now() + client.timeout;
-    const bool manual = static_cast<bool>(client.checkRedirect);
     std::string target = url;
     for (int requests = 1;; ++requests) {
         Exchange ex;
@@ -160,7 +167,6 @@ Result<HttpAnswer> httpGetWith(const HttpClient& client, const std::string& url,
         ex.onChunk = &onChunk;
         ex.onStart = &onStart;
         ex.curl = curl.get();
-        ex.manualRedirects = manual;
 
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return std::unexpected(curlError(CURLE_OPERATION_TIMEDOUT, target));
@@ -172,10 +178,7 @@ Result<HttpAnswer> httpGetWith(const HttpClient& client, const std::string& url,
         curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(c, CURLOPT_USERAGENT, client.userAgent.c_str());
         curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
-        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, manual ? 0L : 1L);
-        curl_easy_setopt(c, CURLOPT_MAXREDIRS, static_cast<long>(client.maxRedirects));
         curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onWrite);
         curl_easy_setopt(c, CURLOPT_WRITEDATA, &ex);
         curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
@@ -190,9 +193,9 @@ Result<HttpAnswer> httpGetWith(const HttpClient& client, const std::string& url,
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
         char* location = nullptr;
         curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location);
-        if (manual && !ex.started && isRedirect(status) && location) {
+        if (!ex.started && isRedirect(status) && location) {
             std::string next = location;
-            if (auto r = client.checkRedirect(next, requests); !r) return std::unexpected(std::move(r).error());
+            if (auto r = checkRedirect(client, next, requests); !r) return std::unexpected(std::move(r).error());
             target = std::move(next);
             continue;
         }
