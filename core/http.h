@@ -1,11 +1,14 @@
 #pragma once
 
 // GET requests over libcurl. The client value carries the time limit and the
-// redirect rule, so tests can use a short limit or their own rule.
+// redirect rule, so tests can use a short limit or their own rule, and the
+// pool of connections that its copies share.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +23,14 @@ struct HttpAnswer {
     std::string reason;           // the status line's text, e.g. "Not Found"
     int64_t declaredLength = -1;  // -1 when the server announced none
     std::string finalUrl;
+    std::string contentRange;     // the Content-Range header's value, "" when none
 };
+
+// Open connections (one libcurl handle per request at a time, kept for the
+// next request), DNS answers and TLS sessions, shared by the threads that use
+// one client.
+class HttpPool;
+std::shared_ptr<HttpPool> newHttpPool();
 
 struct HttpClient {
     // The whole request, redirects and body included.
@@ -36,6 +46,13 @@ struct HttpClient {
     std::string userAgent{kUserAgent};
     // Extra name-to-address pins in libcurl's "host:port:address" form.
     std::vector<std::string> resolve;
+    // Copies of a client share it, so their requests reuse connections.
+    std::shared_ptr<HttpPool> pool = newHttpPool();
+    // When set, a running request stops as soon as it turns true.
+    const std::atomic<bool>* abort = nullptr;
+    // httpDownload's pauses before each retry of a broken transfer.
+    std::vector<std::chrono::milliseconds> retryPauses{std::chrono::milliseconds(250), std::chrono::milliseconds(500),
+                                                       std::chrono::milliseconds(1000)};
 };
 
 HttpClient catalogueClient();
@@ -54,5 +71,16 @@ Result<HttpAnswer> httpGetWith(const HttpClient& client, const std::string& url,
                                const BodyStart& onStart = {});
 // The whole body of a 200 answer.
 Result<std::string> httpGetBody(const HttpClient& client, const std::string& url);
+
+// A long body that survives a bad connection: a connection that drops or a
+// 5xx answer is retried after each of client.retryPauses, asking with Range
+// for the bytes not yet received; a server that answers the whole body again
+// starts it afresh. onStart is called for every answer that starts the body
+// from its first byte (whatever was received before is void then) and for a
+// final answer that is not a body. Other failures are not retried; after the
+// retries the error is that of the last attempt. A part that does not fit
+// the bytes received fails with "файл скачался не полностью".
+Result<void> httpDownload(const HttpClient& client, const std::string& url, const BodyChunk& onChunk,
+                          const BodyStart& onStart);
 
 }  // namespace dravna

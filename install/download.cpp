@@ -43,27 +43,31 @@ Result<std::string> download(const HttpClient& client, const std::string& tempFo
     using Clock = std::chrono::steady_clock;
     std::unique_ptr<OutputFile> archive;
     int64_t received = 0, declared = -1;
+    int64_t shown = 0;  // a body that starts again is not reported until it passes this
     Clock::time_point reported;
     auto report = [&] {
         if (onProgress) onProgress(received, declared);
+        shown = received;
         reported = Clock::now();
     };
     auto onStart = [&](const HttpAnswer& answer) -> Result<void> {
+        const bool again = archive != nullptr;
+        archive.reset();  // what an earlier attempt wrote is void
         auto created = createTempArchive(tempFolder);
         if (!created) return std::unexpected(std::move(created).error());
         archive = std::move(*created);
+        received = 0;
         declared = answer.declaredLength;
-        reported = Clock::now();
+        if (!again) reported = Clock::now();
         return {};
     };
     auto onChunk = [&](std::string_view chunk) -> Result<void> {
         DRAVNA_TRY(archive->write(chunk));
         received += static_cast<int64_t>(chunk.size());
-        if (Clock::now() - reported > kReportEvery) report();
+        if (Clock::now() - reported > kReportEvery && received >= shown) report();
         return {};
     };
-    auto answer = httpGetWith(client, url, onChunk, onStart);
-    if (!answer) return std::unexpected(std::move(answer).error());
+    DRAVNA_TRY(httpDownload(client, url, onChunk, onStart));
     auto path = archive->keep();
     if (!path) return path;
     report();

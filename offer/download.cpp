@@ -92,15 +92,19 @@ Result<std::string> downloadInstaller(const HttpClient& client, const std::strin
     std::unique_ptr<InstallerFile> installer;
     bool writeFailed = false;
     int64_t written = 0, announced = -1;
+    int64_t shown = 0;  // a body that starts again is not reported until it passes this
     Clock::time_point lastReport;
 
     auto onStart = [&](const HttpAnswer& answer) -> Result<void> {
         DRAVNA_TRY(checkIsInstaller(answer));
+        const bool again = installer != nullptr;
+        installer.reset();  // what an earlier attempt wrote is void
         auto made = InstallerFile::create(tempDir);
         if (!made) return std::unexpected(std::move(made).error());
         installer = std::move(*made);
+        written = 0;
         announced = answer.declaredLength;
-        lastReport = Clock::now();
+        if (!again) lastReport = Clock::now();
         return {};
     };
     auto onChunk = [&](std::string_view piece) -> Result<void> {
@@ -109,18 +113,19 @@ Result<std::string> downloadInstaller(const HttpClient& client, const std::strin
             return r;
         }
         written += static_cast<int64_t>(piece.size());
-        if (Clock::now() - lastReport > kReportSpacing) {
+        if (Clock::now() - lastReport > kReportSpacing && written >= shown) {
             if (progress) progress(written, announced);
+            shown = written;
             lastReport = Clock::now();
         }
         return {};
     };
 
-    auto answer = httpGetWith(client, link, onChunk, onStart);
+    auto done = httpDownload(client, link, onChunk, onStart);
     // A connection that ends before the announced size is a short file, not a
     // network fault of its own; a failed write keeps its own error.
     const bool shortBody = installer && !writeFailed && announced >= 1 && written != announced;
-    if (!answer && !shortBody) return std::unexpected(std::move(answer).error());
+    if (!done && !shortBody) return std::unexpected(std::move(done).error());
     if (shortBody) return fail("файл скачался не полностью");
     return installer->keep();
 }

@@ -1,11 +1,16 @@
 #include "install/download.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+
+#include <httplib.h>
 
 #include <gtest/gtest.h>
 
 #include "fake_repo.h"
+#include "support/cutting_server.h"
 
 namespace dravna::test {
 namespace {
@@ -23,10 +28,16 @@ std::vector<std::string> leftovers(const TempDir& temp) {
     return names;
 }
 
+HttpClient quickRetries() {
+    HttpClient client = packageClient();
+    client.retryPauses = {std::chrono::milliseconds(1), std::chrono::milliseconds(2), std::chrono::milliseconds(4)};
+    return client;
+}
+
 class DownloadTest : public ::testing::Test {
 protected:
     Result<std::string> get(const std::string& url) {
-        return download(packageClient(), temp.path(), url, [&](int64_t received, int64_t declared) {
+        return download(quickRetries(), temp.path(), url, [&](int64_t received, int64_t declared) {
             reports.push_back({received, declared, std::chrono::steady_clock::now()});
         });
     }
@@ -126,6 +137,95 @@ TEST_F(DownloadTest, ReportsAreSpacedWhileDataFlows) {
         EXPECT_EQ(reports[i].declared, int64_t(body.size()));
     }
     EXPECT_EQ(reports.back().received, int64_t(body.size()));
+}
+
+// A body cut off one to four times, by a server with and without Range: up
+// to three cuts the archive arrives whole, the reports never go back, and
+// with Range no byte is sent twice; a fourth cut fails as a single cut did
+// before and leaves nothing behind.
+TEST_F(DownloadTest, ABrokenTransferIsResumedUpToThreeTimes) {
+    std::string body(1 << 20, 0);
+    for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 7 % 251);
+    for (const bool ranges : {true, false}) {
+        for (int cuts = 1; cuts <= 4; ++cuts) {
+            SCOPED_TRACE(std::to_string(cuts) + (ranges ? " cuts, with Range" : " cuts, without Range"));
+            CuttingServer server("/big.zip", body, cuts, ranges);
+            reports.clear();
+            auto path = get(server.url());
+            const auto asked = server.ranges();
+            if (cuts == 4) {
+                ASSERT_FALSE(path);
+                EXPECT_EQ(path.error().message(), "соединение с 127.0.0.1 оборвалось");
+                EXPECT_EQ(asked.size(), 4u);
+                EXPECT_TRUE(leftovers(temp).empty());
+                continue;
+            }
+            ASSERT_TRUE(path) << path.error().message();
+            EXPECT_TRUE(readText(*path) == body);
+            fs::remove(*path);
+            ASSERT_EQ(asked.size(), size_t(cuts + 1));
+            EXPECT_EQ(asked[0], "");
+            for (int n = 1; n <= cuts; ++n)  // each retry asks from where the last one broke off
+                EXPECT_EQ(asked[n], "bytes=" + std::to_string(body.size() * std::min(3 * n, 9) / 10) + "-")
+                    << n;
+            if (ranges) {
+                EXPECT_EQ(server.sent(), body.size());
+            }
+            ASSERT_FALSE(reports.empty());
+            for (size_t i = 1; i < reports.size(); ++i) EXPECT_GE(reports[i].received, reports[i - 1].received);
+            EXPECT_EQ(reports.back().received, int64_t(body.size()));
+            EXPECT_EQ(reports.back().declared, int64_t(body.size()));
+        }
+    }
+}
+
+TEST_F(DownloadTest, OnlyDroppedConnectionsAndServerFailuresAreRetried) {
+    repo.add({"Ns", "Gone", "1.0.0", {}, archive});
+    repo.serve("Ns-Gone", Serve::NotFound);
+    auto missing = get(repo.archiveUrl("Ns-Gone"));
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().message(), "сервер ответил 404");
+    EXPECT_EQ(repo.requests().size(), 1u);
+
+    std::atomic<int> failures = 2;
+    repo.server().Get("/flaky.zip", [&](const httplib::Request&, httplib::Response& res) {
+        if (failures-- > 0) res.status = 503;
+        else res.set_content(archive, "application/zip");
+    });
+    auto flaky = get(repo.origin() + "/flaky.zip");
+    ASSERT_TRUE(flaky) << flaky.error().message();
+    EXPECT_EQ(readText(*flaky), archive);
+
+    failures = 4;
+    auto down = get(repo.origin() + "/flaky.zip");
+    ASSERT_FALSE(down);
+    EXPECT_EQ(down.error().message(), "сервер ответил 503");
+    EXPECT_EQ(failures, 0);  // four answers, then it gave up
+}
+
+// A server that answers a resumed request with another part than the one
+// asked for: the bytes cannot be trusted, and asking again would not help.
+TEST_F(DownloadTest, APartThatDoesNotFitIsNotRetried) {
+    std::atomic<int> served = 0;
+    repo.server().Get("/shifty.zip", [&](const httplib::Request& req, httplib::Response& res) {
+        ++served;
+        if (req.has_header("Range")) {
+            const_cast<httplib::Request&>(req).ranges.clear();
+            res.status = 206;
+            res.set_header("Content-Range", "bytes 0-9/300003");
+            res.set_content(archive.substr(0, 10), "application/zip");
+            return;
+        }
+        res.set_content_provider(archive.size(), "application/zip", [this](size_t offset, size_t, httplib::DataSink& sink) {
+            if (offset > 0) return false;
+            return sink.write(archive.data(), 1000);
+        });
+    });
+    auto path = get(repo.origin() + "/shifty.zip");
+    ASSERT_FALSE(path);
+    EXPECT_EQ(path.error().message(), "файл скачался не полностью");
+    EXPECT_EQ(served, 2);
+    EXPECT_TRUE(leftovers(temp).empty());
 }
 
 }  // namespace

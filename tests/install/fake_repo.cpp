@@ -20,12 +20,19 @@ FakeRepo::FakeRepo() {
     s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
         std::lock_guard lock(mu_);
         requests_.push_back(req.path);
+        peers_.insert(req.remote_addr + ":" + std::to_string(req.remote_port));
         changed_.notify_all();
         return httplib::Server::HandlerResponse::Unhandled;
     });
     s.Get(R"(/api/experimental/package/([^/]*)/([^/]*)/)", [this](const httplib::Request& req, httplib::Response& res) {
         const std::string fullName = req.matches[1].str() + "-" + req.matches[2].str();
-        std::lock_guard lock(mu_);
+        std::unique_lock lock(mu_);
+        mostInFlight_ = std::max(mostInFlight_, ++inFlight_);
+        if (auto pause = pauses_.find(lower(fullName)); pause != pauses_.end()) {
+            const auto wake = std::chrono::steady_clock::now() + pause->second;
+            changed_.wait_until(lock, wake, [&] { return released_; });
+        }
+        --inFlight_;
         if (auto it = raw_.find(lower(fullName)); it != raw_.end())
             return res.set_content(it->second, "application/json");
         const FakePackage* p = find(fullName);
@@ -88,6 +95,7 @@ FakeRepo::FakeRepo() {
         if (const FakePackage* p = find(req.matches[1].str())) res.set_content(p->archive, "application/zip");
         else res.status = 404;
     });
+    s.set_keep_alive_max_count(1000);
     server_.start();
 }
 
@@ -110,6 +118,21 @@ void FakeRepo::serve(const std::string& fullName, Serve how) {
 void FakeRepo::rawRecord(const std::string& fullName, std::string body) {
     std::lock_guard lock(mu_);
     raw_[lower(fullName)] = std::move(body);
+}
+
+void FakeRepo::slowRecord(const std::string& fullName, std::chrono::milliseconds pause) {
+    std::lock_guard lock(mu_);
+    pauses_[lower(fullName)] = pause;
+}
+
+int FakeRepo::mostInFlight() {
+    std::lock_guard lock(mu_);
+    return mostInFlight_;
+}
+
+size_t FakeRepo::connections() {
+    std::lock_guard lock(mu_);
+    return peers_.size();
 }
 
 bool FakeRepo::waitForRequest(const std::string& path) {

@@ -3,9 +3,11 @@
 // A loopback package repository: package records under the repository's API
 // path and their archives under /files/, with a log of every request.
 
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,12 @@ public:
     void serve(const std::string& fullName, Serve how);
     // A body that is not a package record, answered for that name.
     void rawRecord(const std::string& fullName, std::string body);
+    // The record of that name is answered only after the pause.
+    void slowRecord(const std::string& fullName, std::chrono::milliseconds pause);
+    // The most record requests that were being answered at one time.
+    int mostInFlight();
+    // Connections that requests came over.
+    size_t connections();
     std::string origin() const { return server_.url(); }
     std::string archiveUrl(const std::string& fullName) const { return origin() + "/files/" + fullName + ".zip"; }
     // Every path asked for, in order.
@@ -51,7 +59,10 @@ private:
     std::map<std::string, FakePackage> packages_;
     std::map<std::string, Serve> serving_;
     std::map<std::string, std::string> raw_;
+    std::map<std::string, std::chrono::milliseconds> pauses_;
     std::vector<std::string> requests_;
+    std::set<std::string> peers_;
+    int inFlight_ = 0, mostInFlight_ = 0;
 };
 
 std::string lower(std::string s);

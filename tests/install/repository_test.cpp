@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <map>
+
 #include "fake_repo.h"
 
 namespace dravna::test {
@@ -95,7 +99,100 @@ TEST_F(ResolveTest, FirstErrorEndsTheResolution) {
     EXPECT_EQ(list.error().message(), "пакет Ns-Missing: сервер ответил 404");
     ASSERT_NE(list.error().cause(), nullptr);
     EXPECT_EQ(list.error().cause()->message(), "сервер ответил 404");
-    EXPECT_EQ(repo.requests().size(), 2u);  // Ns-B is never asked for
+    EXPECT_EQ(checks, (std::vector<std::string>{"Проверяю Ns-A", "Проверяю Ns-Missing"}));
+    // Ns-B may have been fetched ahead; nothing else is asked for.
+    auto asked = repo.requests();
+    std::sort(asked.begin(), asked.end());
+    asked.erase(std::remove(asked.begin(), asked.end(), "/api/experimental/package/Ns/B/"), asked.end());
+    EXPECT_EQ(asked, (std::vector<std::string>{"/api/experimental/package/Ns/A/", "/api/experimental/package/Ns/Missing/"}));
+}
+
+// The worked examples again, with records arriving in a different order from
+// the one the walk needs them in: the lines, the list and the requests stay
+// those of the one-by-one walk.
+TEST_F(ResolveTest, RecordsArrivingOutOfOrderChangeNothing) {
+    struct Case {
+        std::string root;
+        std::map<std::string, std::vector<std::string>> deps;
+        std::vector<std::string> checks, list;  // list empty: fails with `error`
+        std::string error;
+        size_t refetched = 0;  // records fetched ahead under a spelling the walk did not use
+    };
+    const std::vector<Case> cases{
+        {"Ns-A",
+         {{"Ns-A", {"Ns-B-1.0.0", "Ns-C-2.0.0"}}, {"Ns-B", {"Ns-D-1.0.0"}}, {"Ns-C", {"Ns-D-1.0.0", "Ns-E-1.0.0"}},
+          {"Ns-D", {}}, {"Ns-E", {}}},
+         {"Ns-A", "Ns-B", "Ns-D", "Ns-C", "Ns-E"},
+         {"Ns-D", "Ns-B", "Ns-E", "Ns-C", "Ns-A"},
+         ""},
+        {"Ns-A", {{"Ns-A", {"Ns-A-1.0.0", "Ns-B-1.0.0"}}, {"Ns-B", {"Ns-A-1.0.0", "Ns-C-1.0.0"}}, {"Ns-C", {"Ns-B-1.0.0"}}},
+         {"Ns-A", "Ns-B", "Ns-C"},
+         {"Ns-C", "Ns-B", "Ns-A"},
+         ""},
+        // Ns-Mod is reached through Ns-B first, though Ns-C, whose record
+        // comes first, names it in another spelling: the walk asks again.
+        {"Ns-A",
+         {{"Ns-A", {"Ns-B-1.0.0", "Ns-C-1.0.0"}}, {"Ns-B", {"Ns-Mod-1.0.0"}}, {"Ns-C", {"NS-MOD-1.0.0"}},
+          {"Ns-Mod", {}}},
+         {"Ns-A", "Ns-B", "Ns-Mod", "Ns-C"},
+         {"Ns-Mod", "Ns-B", "Ns-C", "Ns-A"},
+         "",
+         1},
+        // A failure on the second level while its sibling is still on its way.
+        {"Ns-A",
+         {{"Ns-A", {"Ns-B-1.0.0", "Ns-Slow-1.0.0"}}, {"Ns-B", {"Ns-Missing-1.0.0", "Ns-E-1.0.0"}}, {"Ns-Slow", {}},
+          {"Ns-E", {}}},
+         {"Ns-A", "Ns-B", "Ns-Missing"},
+         {},
+         "пакет Ns-Missing: сервер ответил 404"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.checks.back());
+        FakeRepo fresh;
+        int n = 0;
+        for (const auto& [name, deps] : c.deps) {
+            const auto dash = name.find('-');
+            fresh.add({name.substr(0, dash), name.substr(dash + 1), "1.0.0", deps, ""});
+            // Later names answer sooner; Ns-Slow takes longer than the whole walk.
+            fresh.slowRecord(name, std::chrono::milliseconds(name == "Ns-Slow" ? 5000 : 60 - 15 * n++));
+        }
+        std::vector<std::string> lines;
+        const auto start = std::chrono::steady_clock::now();
+        auto list = resolve(packageClient(), fresh.origin(), c.root, [&](const std::string& l) { lines.push_back(l); });
+        std::vector<std::string> expected;
+        for (const auto& name : c.checks) expected.push_back("Проверяю " + name);
+        EXPECT_EQ(lines, expected);
+        if (c.error.empty()) {
+            ASSERT_TRUE(list) << list.error().message();
+            EXPECT_EQ(names(*list), c.list);
+            EXPECT_LE(fresh.requests().size(), c.checks.size() + c.refetched);
+            EXPECT_GE(fresh.requests().size(), c.checks.size());
+        } else {
+            ASSERT_FALSE(list);
+            EXPECT_EQ(list.error().message(), c.error);
+            // The record still on its way is given up, not waited for.
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+        }
+    }
+}
+
+TEST_F(ResolveTest, FetchesAheadWithAtMostEightRequestsOverAtMostEightConnections) {
+    std::vector<std::string> deps;
+    for (int i = 0; i < 30; ++i) {
+        const std::string name = "Ns-D" + std::to_string(i);
+        deps.push_back(name + "-1.0.0");
+        add(name, {});
+        repo.slowRecord(name, std::chrono::milliseconds(30));
+    }
+    add("Ns-A", deps);
+    auto list = run("Ns-A");
+    ASSERT_TRUE(list) << list.error().message();
+    EXPECT_EQ(list->size(), 31u);
+    EXPECT_EQ(checks.size(), 31u);
+    EXPECT_EQ(repo.requests().size(), 31u);
+    EXPECT_GT(repo.mostInFlight(), 1);
+    EXPECT_LE(repo.mostInFlight(), 8);
+    EXPECT_LE(repo.connections(), 8u);
 }
 
 TEST_F(ResolveTest, OnlyAThreePartVersionSuffixIsRemoved) {
@@ -103,7 +200,10 @@ TEST_F(ResolveTest, OnlyAThreePartVersionSuffixIsRemoved) {
     auto list = run("Ns-A");
     ASSERT_FALSE(list);
     EXPECT_EQ(list.error().message(), "пакет Ns-Mod-1.2: сервер ответил 404");
-    EXPECT_EQ(repo.requests().back(), "/api/experimental/package/Ns/Mod-1.2/");
+    // Ns-Other-1.2.3.4 may have been fetched ahead, under its whole name too.
+    const auto asked = repo.requests();
+    EXPECT_NE(std::find(asked.begin(), asked.end(), "/api/experimental/package/Ns/Mod-1.2/"), asked.end());
+    for (const auto& path : asked) EXPECT_NE(path, "/api/experimental/package/Ns/Other/");
 }
 
 TEST(FetchPackage, RefusesNamesWithoutANamespaceBeforeAnyRequest) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <regex>
 
 #include "offer/download.h"
 #include "partner_server.h"
+#include "support/cutting_server.h"
 
 namespace dravna {
 namespace {
@@ -100,6 +102,36 @@ TEST_F(DownloadTest, SendsTheBrowserUserAgent) {
     EXPECT_EQ(server.lastUserAgent(),
               "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/130.0 "
               "Safari/537.36");
+}
+
+// The installer's body broken off up to three times arrives whole, with or
+// without Range; a fourth break leaves nothing behind.
+TEST_F(DownloadTest, ResumesABrokenDownload) {
+    const std::string body = server.installer + std::string(700 * 1024, 'y');
+    const struct {
+        int cuts;
+        bool ranges;
+    } cases[] = {{1, true}, {3, true}, {3, false}, {4, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cuts) + (c.ranges ? " with Range" : " without Range"));
+        test::CuttingServer cutting("/big.exe", body, c.cuts, c.ranges);
+        HttpClient client = server.client();
+        client.resolve = {test::kVendorHost + ":" + std::to_string(cutting.port()) + ":127.0.0.1"};
+        std::vector<int64_t> reports;
+        auto file = downloadInstaller(client, "http://" + test::kVendorHost + ":" + std::to_string(cutting.port()) + "/big.exe",
+                                      temp.path(), [&](int64_t written, int64_t) { reports.push_back(written); });
+        EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+        if (c.cuts == 4) {
+            ASSERT_FALSE(file);
+            EXPECT_EQ(file.error().message(), "файл скачался не полностью");
+            EXPECT_TRUE(entries(temp.path()).empty());
+            continue;
+        }
+        ASSERT_TRUE(file) << file.error().message();
+        EXPECT_TRUE(readText(*file) == body);
+        EXPECT_EQ(entries(temp.path()).size(), 1u);
+        std::filesystem::remove_all(std::filesystem::path(*file).parent_path());
+    }
 }
 
 }  // namespace

@@ -100,6 +100,7 @@ public:
     HttpClient client() const {
         HttpClient c = partnerClient();
         c.timeout = std::chrono::seconds(20);
+        c.retryPauses = {std::chrono::milliseconds(1), std::chrono::milliseconds(2), std::chrono::milliseconds(4)};
         for (const auto& host : {kVendorHost, kVendorSubdomainHost, kLookAlikeHost})
             c.resolve.push_back(host + ":" + std::to_string(loopback_.port()) + ":127.0.0.1");
         return c;

@@ -117,7 +117,11 @@ void RecordingShell::record(const char* what) {
     window.emplace_back(what);
 }
 
-LoopbackServer::LoopbackServer() : server_(std::make_unique<httplib::Server>()) {}
+LoopbackServer::LoopbackServer() : server_(std::make_unique<httplib::Server>()) {
+    // Clients keep their connections open for the next request, and each open
+    // connection holds one of the server's threads: leave room for several.
+    server_->new_task_queue = [] { return new httplib::ThreadPool(32); };
+}
 
 void LoopbackServer::start() {
     port_ = server_->bind_to_any_port("127.0.0.1");
