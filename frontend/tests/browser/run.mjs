@@ -114,6 +114,21 @@ async function openPage(size, options = {}) {
 const calls = (page) => page.evaluate(() => window.__dravnaMock.calls.map((c) => ({ method: c.method, args: c.args })));
 const shot = (page, name) => page.screenshot({ path: join(ARTIFACTS, `${name}.png`) });
 
+// The highlight band has to cover the current game's item exactly, once its glide has ended.
+async function expectBandOnItem(page, what) {
+  let last = null;
+  for (let i = 0; i < 40; i++) {
+    last = await page.evaluate(() => {
+      const band = document.querySelector('.hl.on')?.getBoundingClientRect();
+      const item = document.querySelector('.game.current')?.getBoundingClientRect();
+      return band && item && { band: [band.left, band.top, band.right, band.bottom], item: [item.left, item.top, item.right, item.bottom] };
+    });
+    if (last && last.band.every((v, k) => Math.abs(v - last.item[k]) < 1)) return;
+    await page.waitForTimeout(50);
+  }
+  throw new Error(`${what}: band ${JSON.stringify(last?.band)} is not on the item ${JSON.stringify(last?.item)}`);
+}
+
 for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) {
   const tag = `${size.width}x${size.height}`;
   const { page, problems } = await openPage(size);
@@ -180,6 +195,36 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     assert(urls.join() === 'https://dravna.ru/peak/kak-ustanovit-mody/', `OpenURL: ${urls}`);
     await page.locator('.game', { hasText: 'Lethal Company' }).click();
     await page.waitForFunction(() => document.querySelectorAll('.card').length === 60);
+  });
+
+  await check(`${tag}: the highlight band sits on the current game in every group, scrolled and filtered`, async () => {
+    const list = page.locator('.glist');
+    await expectBandOnItem(page, 'first game of the first group');
+    const heading = await page.locator('.ghead').first().boundingBox();
+    const band = await page.locator('.hl').boundingBox();
+    assert(band.y >= heading.y + heading.height, 'the band covers the group heading');
+    for (const name of ['Content Warning', 'Risk of Rain 2', 'Schedule I']) {
+      await page.locator('.game', { hasText: name }).click();
+      await expectBandOnItem(page, name);
+    }
+    await shot(page, `band-${tag}`);
+    const scrolled = await list.evaluate((el) => {
+      el.scrollTop = el.scrollHeight;
+      return el.scrollTop;
+    });
+    assert(size.height > 700 || scrolled > 0, 'the list should scroll at this size');
+    await expectBandOnItem(page, 'after scrolling the list');
+    await page.locator('.game', { hasText: 'Valheim' }).click();
+    await expectBandOnItem(page, 'chosen in the scrolled list');
+    await page.locator('.game', { hasText: 'Schedule I' }).click();
+    await page.locator('.game-search input').fill('s');
+    assert((await page.locator('.game').count()) === 2, 'filter keeps two games');
+    await expectBandOnItem(page, 'after filtering');
+    await page.locator('.game-search input').fill('');
+    await expectBandOnItem(page, 'after clearing the filter');
+    await page.locator('.game', { hasText: 'Lethal Company' }).click();
+    await page.waitForFunction(() => document.querySelectorAll('.card').length === 60);
+    await expectBandOnItem(page, 'back on the first game');
   });
 
   await check(`${tag}: details panel shows facts, screenshots and dependencies`, async () => {
