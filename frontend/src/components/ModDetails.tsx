@@ -2,6 +2,7 @@ import { useEffect, useRef } from 'preact/hooks';
 import type { Mod } from '../types';
 import { longDate } from '../lib/dates';
 import { dependencyList, rarityClass, rarityLabel } from '../lib/mods';
+import { downloadsNoun } from '../lib/plural';
 import { modUrl } from '../lib/site';
 import { Icon } from './Icon';
 import './ModDetails.css';
@@ -55,7 +56,7 @@ export function ModDetails({ mod, gameId, installedVersion, busy, canInstall, on
             </span>
           )}
           <span class="fact">
-            <b class="num">{mod.dlText}</b>&nbsp;скачиваний
+            <b class="num">{mod.dlText}</b>&nbsp;{downloadsNoun(mod.dlText)}
           </span>
           {mod.version && (
             <span class="fact">
