@@ -227,6 +227,63 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     await expectBandOnItem(page, 'back on the first game');
   });
 
+  await check(`${tag}: keyboard: focused cards clear the tool row, Escape closes the details and focus returns`, async () => {
+    // Put the fourth row of cards half under the sticky tool row, then walk back to it with Shift+Tab.
+    const target = await page.evaluate(() => {
+      const content = document.querySelector('.content');
+      const cards = [...document.querySelectorAll('.card')];
+      const cols = cards.filter((c) => c.offsetTop === cards[0].offsetTop).length;
+      const t = 3 * cols;
+      const toolsBottom = document.querySelector('.tools').getBoundingClientRect().height;
+      content.scrollTop += cards[t].getBoundingClientRect().top - content.getBoundingClientRect().top - toolsBottom + 40;
+      cards[t + cols].querySelector('.card-open').focus({ preventScroll: true });
+      return t;
+    });
+    for (let i = 0; i < 12; i++) {
+      const at = await page.evaluate(() => [...document.querySelectorAll('.card')].indexOf(document.activeElement.closest('.card')));
+      if (at === target && (await page.evaluate(() => document.activeElement.classList.contains('card-open')))) break;
+      await page.keyboard.press('Shift+Tab');
+    }
+    await page.waitForTimeout(100);
+    const [cardTop, toolsBottom, name] = await page.evaluate(() => [
+      document.activeElement.closest('.card').getBoundingClientRect().top,
+      document.querySelector('.tools').getBoundingClientRect().bottom,
+      document.activeElement.getAttribute('aria-label'),
+    ]);
+    assert(cardTop >= toolsBottom - 0.5, `focused card at ${cardTop} hides under the tool row ending at ${toolsBottom}`);
+
+    await page.keyboard.press('Enter');
+    const panel = page.locator('.details');
+    await panel.waitFor();
+    await page.waitForTimeout(400);
+    const reach = await page.evaluate(() => {
+      const probe = (sel) => {
+        const r = document.querySelector(sel).getBoundingClientRect();
+        const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+        return hit?.closest(sel) !== null && hit?.closest('[inert]') === null;
+      };
+      const bar = document.querySelector('.titlebar').getBoundingClientRect();
+      const drag = document.elementFromPoint(bar.width / 2, bar.height / 2);
+      const x = document.querySelector('.details .x').getBoundingClientRect();
+      const close = document.querySelector('.winbtns .close').getBoundingClientRect();
+      return {
+        minimise: probe('.winbtns button[aria-label="Свернуть"]'),
+        close: probe('.winbtns .close'),
+        drag: getComputedStyle(drag).getPropertyValue('--dravna-drag').trim(),
+        apart: x.top >= close.bottom || x.right <= close.left,
+      };
+    });
+    assert(reach.minimise && reach.close, `window buttons under the panel: ${JSON.stringify(reach)}`);
+    assert(reach.drag === 'drag', `title bar no longer drags: ${reach.drag}`);
+    assert(reach.apart, 'the panel close button sits on the window close button');
+    await shot(page, `details-keyboard-${tag}`);
+    await page.keyboard.press('Escape');
+    await panel.waitFor({ state: 'detached' });
+    const back = await page.evaluate(() => document.activeElement?.getAttribute('aria-label'));
+    assert(back === name, `focus went to ${back}, not back to ${name}`);
+    await page.evaluate(() => document.querySelector('.content').scrollTo(0, 0));
+  });
+
   await check(`${tag}: details panel shows facts, screenshots and dependencies`, async () => {
     await page.getByRole('button', { name: 'Подробнее о LateEmotes', exact: true }).click();
     const panel = page.getByRole('dialog', { name: 'LateEmotes', exact: true });
