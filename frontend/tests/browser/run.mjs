@@ -129,6 +129,43 @@ async function expectBandOnItem(page, what) {
   throw new Error(`${what}: band ${JSON.stringify(last?.band)} is not on the item ${JSON.stringify(last?.item)}`);
 }
 
+// WCAG contrast of an element's text against what lies behind it, from computed
+// colours: the backgrounds of its ancestors and their opacity, composited in order.
+function contrastIn(page, selector, pseudo = null) {
+  return page.evaluate(([sel, pseudo]) => {
+    const el = document.querySelector(sel);
+    if (!el) return null;
+    const rgba = (text) => {
+      const m = text.match(/[\d.]+/g).map(Number);
+      return [m[0], m[1], m[2], m.length > 3 ? m[3] : 1];
+    };
+    const over = (top, under) => under.map((u, i) => (i < 3 ? top[i] * top[3] + u * (1 - top[3]) : 1));
+    const mix = (a, b, t) => a.map((v, i) => v * t + b[i] * (1 - t));
+    const chain = [];
+    for (let n = el; n; n = n.parentElement) chain.unshift(n);
+    // paint(i): the colour seen through chain[i..], with or without the text on top.
+    const paint = (i, under, withText) => {
+      const style = getComputedStyle(chain[i]);
+      let c = over(rgba(style.backgroundColor), under);
+      if (i === chain.length - 1) {
+        if (withText) c = over(rgba(getComputedStyle(el, pseudo).color), c);
+      } else c = paint(i + 1, c, withText);
+      return mix(c, under, Number(style.opacity));
+    };
+    const page = [20, 20, 21, 1];
+    const lum = (c) => {
+      const [r, g, b] = c.slice(0, 3).map((v) => {
+        v /= 255;
+        return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+      });
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const a = lum(paint(0, page, true));
+    const b = lum(paint(0, page, false));
+    return (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
+  }, [selector, pseudo]);
+}
+
 for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) {
   const tag = `${size.width}x${size.height}`;
   const { page, problems } = await openPage(size);
@@ -152,6 +189,31 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     assert(drag.join() === 'drag,no-drag', `drag regions: ${drag}`);
     await page.waitForTimeout(1300); // let the hero's fade-in finish
     await shot(page, `main-${tag}`);
+  });
+
+  await check(`${tag}: small secondary texts reach a contrast of 4.5:1`, async () => {
+    const texts = [
+      ['.game:not(.current):not(.soon) .game-sub'],
+      ['.game.current .game-sub'],
+      ['.game.soon .game-name'],
+      ['.game.soon .game-sub'],
+      ['.ghead'],
+      ['.sfoot'],
+      ['.card-desc'],
+      ['.card-meta'],
+      ['.card-meta .rar'],
+      ['.tab.cur .tab-n'],
+      ['.tab:not(.cur) .tab-n'],
+      ['.game-search input', '::placeholder'],
+      ['.mod-search input', '::placeholder'],
+    ];
+    const low = [];
+    for (const [sel, pseudo] of texts) {
+      const ratio = await contrastIn(page, sel, pseudo);
+      assert(ratio !== null, `no element ${sel}`);
+      if (ratio < 4.5) low.push(`${sel}${pseudo ?? ''} ${ratio.toFixed(2)}:1`);
+    }
+    assert(low.length === 0, `below 4.5:1: ${low.join(', ')}`);
   });
 
   await check(`${tag}: the paging marker adds the 61st card when scrolled into view`, async () => {
