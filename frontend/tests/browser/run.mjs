@@ -400,11 +400,32 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
   });
   await page.close();
 
+  const modsErr = await openPage(size, { failMods: 2 });
+  await check(`${tag}: a failed mod list shows an error with retry, and a click on the game retries too`, async () => {
+    const { page: p } = modsErr;
+    const retry = p.locator('.content').getByRole('button', { name: 'Попробовать снова' });
+    await retry.waitFor();
+    const text = await p.textContent('.content .error-text');
+    assert(text === 'Нет связи с dravna.ru: превышено время ожидания ответа', `error text: ${text}`);
+    assert((await p.locator('.tools').count()) === 0, 'no tool row with zero counts above the error');
+    assert((await p.getByText('Ничего не нашлось.').count()) === 0, 'the failure must not look like an empty catalogue');
+    await p.waitForTimeout(400);
+    await shot(p, `mods-error-${tag}`);
+    await retry.click();
+    await p.locator('.content .error-text').waitFor();
+    await p.locator('.game.current').click();
+    await p.waitForFunction(() => document.querySelectorAll('.card').length === 60, null, { timeout: 10000 });
+    const mods = (await calls(p)).filter((c) => c.method === 'Mods').length;
+    assert(mods === 3, `Mods called ${mods} times`);
+    assert(modsErr.problems.length === 0, modsErr.problems.join('\n'));
+  });
+  await modsErr.page.close();
+
   const err = await openPage(size, { failGames: 1 });
   await check(`${tag}: a failed catalogue load shows the error screen, and retry recovers`, async () => {
     await err.page.getByRole('button', { name: 'Попробовать снова' }).waitFor();
     const text = await err.page.textContent('.error-text');
-    assert(text === 'нет связи с dravna.ru: превышено время ожидания ответа', `error text: ${text}`);
+    assert(text === 'Нет связи с dravna.ru: превышено время ожидания ответа', `error text: ${text}`);
     await shot(err.page, `error-${tag}`);
     await err.page.getByRole('button', { name: 'Попробовать снова' }).click();
     await err.page.waitForFunction(() => document.querySelectorAll('.card').length > 0, null, { timeout: 10000 });
