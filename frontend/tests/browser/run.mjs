@@ -386,6 +386,13 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
       null, { timeout: 15000 });
     assert((await page.locator('.details .d-badge').textContent()).startsWith('Установлен · '), 'badge after install');
     await page.waitForFunction(() => document.querySelector('.p-text')?.textContent === 'Скачиваю Яндекс Браузер…');
+    // The install's result stays on screen above the download's progress.
+    const [msg, bar] = await page.evaluate(() =>
+      ['.toast.msg', '.toast:not(.msg)'].map((sel) => document.querySelector(sel)?.getBoundingClientRect().toJSON()));
+    assert(msg && /установлен/.test(await page.textContent('.toast.msg')), 'the success message was swallowed by the offer');
+    assert(msg.bottom <= bar.top, `message ${JSON.stringify(msg)} overlaps the progress ${JSON.stringify(bar)}`);
+    await page.waitForTimeout(300);
+    await shot(page, `stacked-${tag}`);
     await page.waitForFunction(() => document.querySelector('.toast.msg')?.textContent === 'Открылась установка Яндекс Браузера',
       null, { timeout: 10000 });
     const log = (await calls(page)).map((c) => c.method);
