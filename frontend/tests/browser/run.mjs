@@ -88,6 +88,8 @@ const browser = await chromium.launchPersistentContext(profile, {
   args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync'],
   viewport: { width: 1280, height: 820 },
+  // Scroll bars as the player sees them: they take room, so layout tests must see them too.
+  ignoreDefaultArgs: ['--hide-scrollbars'],
 });
 
 async function openPage(size, options = {}) {
@@ -245,8 +247,11 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     assert((await page.locator('.hl.on').count()) === 0, 'highlight hides when its game is filtered out');
     await search.fill('');
     await page.locator('.hl.on:not(.glide)').waitFor();
+    const toolsWidth = (await page.locator('.tools').boundingBox()).width;
     await page.locator('.game', { hasText: 'PEAK' }).click();
     await page.getByText('Ставить моды для этой игры клиент пока не умеет').waitFor();
+    const shortWidth = (await page.locator('.tools').boundingBox()).width;
+    assert(shortWidth === toolsWidth, `a page without a scroll bar is wider: ${toolsWidth} -> ${shortWidth}`);
     await page.getByRole('button', { name: 'Инструкция на сайте' }).click();
     await page.locator('.game', { hasText: 'Content Warning' }).click();
     await page.getByRole('button', { name: 'Открыть папку игры' }).waitFor();
@@ -279,8 +284,11 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     await page.locator('.game', { hasText: 'Valheim' }).click();
     await expectBandOnItem(page, 'chosen in the scrolled list');
     await page.locator('.game', { hasText: 'Schedule I' }).click();
+    const itemWidth = (await page.locator('.game.current').boundingBox()).width;
     await page.locator('.game-search input').fill('s');
     assert((await page.locator('.game').count()) === 2, 'filter keeps two games');
+    const filteredWidth = (await page.locator('.game.current').boundingBox()).width;
+    assert(filteredWidth === itemWidth, `items change width with the scroll bar: ${itemWidth} -> ${filteredWidth}`);
     await expectBandOnItem(page, 'after filtering');
     await page.locator('.game-search input').fill('');
     await expectBandOnItem(page, 'after clearing the filter');
