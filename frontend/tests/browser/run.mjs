@@ -387,6 +387,13 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     await shot(page, `offer-${tag}`);
     await dialog.getByRole('button', { name: 'Продолжить установку мода' }).click();
     await page.locator('.toast .p-track').waitFor();
+    const spinner = await page.evaluate(() => {
+      const spin = document.querySelector('.card .get-spin');
+      let opacity = 1;
+      for (let n = spin; n; n = n.parentElement) opacity *= Number(getComputedStyle(n).opacity);
+      return { disabled: spin?.closest('button').disabled, opacity };
+    });
+    assert(spinner.disabled && spinner.opacity > 0.99, `busy card spinner: ${JSON.stringify(spinner)}`);
     await page.waitForFunction(() => /Скачиваю/.test(document.querySelector('.p-text')?.textContent ?? ''));
     await shot(page, `progress-${tag}`);
     await page.waitForFunction(
