@@ -180,6 +180,8 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     assert(heads.join('|') === 'На компьютере|Другие игры|Скоро', `groups: ${heads}`);
     assert((await page.textContent('.hero-title')) === 'Lethal Company', 'hero title');
     assert((await page.locator('.hl.on').count()) === 1, 'highlight band shown');
+    const painted = await page.evaluate(() => window.__dravnaMock.painted);
+    assert(painted.length === 1 && painted[0] > 0, `"painted" posts, with what was drawn: ${painted}`);
     await page.evaluate(() => document.fonts.ready);
     const fontsOk = await page.evaluate(() =>
       ['400 14px Onest', '600 14px Onest', '700 20px Unbounded'].every((f) => document.fonts.check(f, 'Дравна')));
