@@ -12,8 +12,8 @@ const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const DIST = join(ROOT, 'dist');
 const ARTIFACTS = join(ROOT, 'test-artifacts');
 const MOCK = join(ARTIFACTS, 'mock', 'mock.js');
-const SCRIPT_BUDGET = 63423;
-const STYLE_BUDGET = 22264;
+const SCRIPT_BUDGET = 41743;
+const STYLE_BUDGET = 20209;
 const ACCENT = 'rgb(184, 245, 61)';
 
 let passed = 0;
