@@ -60,7 +60,8 @@ private:
     bool showsPage() const;
     void evaluate(const std::string& script);
     void windowMessage(const std::string& message);
-    void pageReady();
+    void pageLoaded();
+    void pagePainted();
     void failStart(Error error);
     void webProcessDied();
     void sendResizable();
@@ -85,6 +86,8 @@ private:
     GtkWidget* window_ = nullptr;  // null before open and after the window closed
     WebKitWebView* view_ = nullptr;
     bool shown_ = false;
+    bool painted_ = false;
+    guint showFallback_ = 0;  // makes the window seen if the page never says it painted
     Press lastPress_;
     std::vector<FolderRequest*> folderRequests_;
     std::optional<Error> startError_;
