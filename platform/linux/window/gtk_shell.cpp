@@ -245,10 +245,12 @@ void GtkShell::pageLoaded() {
     shown_ = true;
     // Mapped but see-through until the page has painted: WebKit neither paints
     // nor runs animation frames in an unmapped view, so a hidden window would
-    // never hear from the page. Without a compositor it simply shows now.
+    // never hear from the page. Without a compositor it simply shows now. The
+    // GdkWindow's opacity, not the widget's: GTK then still draws the view, and
+    // WebKit's snapshots (WebDriver screenshots) keep working.
     if (!painted_) {
-        gtk_widget_realize(window_);  // a toplevel takes its opacity only once realized
-        gtk_widget_set_opacity(window_, 0);
+        gtk_widget_realize(window_);
+        gdk_window_set_opacity(gtk_widget_get_window(window_), 0);
         showFallback_ = g_timeout_add(
             kShowFallbackMs,
             +[](gpointer data) {
@@ -266,7 +268,7 @@ void GtkShell::pageLoaded() {
 void GtkShell::pagePainted() {
     painted_ = true;
     if (showFallback_) g_source_remove(std::exchange(showFallback_, 0));
-    if (window_) gtk_widget_set_opacity(window_, 1);
+    if (GdkWindow* window = window_ ? gtk_widget_get_window(window_) : nullptr) gdk_window_set_opacity(window, 1);
 }
 
 void GtkShell::failStart(Error error) {
