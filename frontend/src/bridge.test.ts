@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, it } from 'vitest';
-import { call, on } from './bridge';
+import { announcePainted, call, on } from './bridge';
 
 const sent: string[] = [];
 
@@ -55,6 +55,25 @@ describe('bridge', () => {
     expect(JSON.parse(edge[0])).toMatchObject({ method: 'FoundGames', args: [] });
     window.__dravna.resolve(JSON.parse(edge[0]).id, null);
     await expect(p).resolves.toBeNull();
+  });
+
+  it('tells the shell once, two frames after the first render, that the page has painted', async () => {
+    const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 0))));
+    useWebKit();
+    announcePainted();
+    expect(sent).toEqual([]);
+    await frames();
+    expect(sent).toEqual(['{"painted":true}']);
+    expect(JSON.parse(sent[0])).toEqual({ painted: true });
+    delete window.webkit;
+    const edge: string[] = [];
+    window.chrome = { webview: { postMessage: (t: string) => void edge.push(t) } };
+    announcePainted();
+    await frames();
+    expect(edge).toEqual(['{"painted":true}']);
+    delete window.chrome;
+    announcePainted();
+    await frames();
   });
 
   it('fails a call when there is no native side', async () => {

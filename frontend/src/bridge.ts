@@ -81,6 +81,23 @@ export function call<T = unknown>(method: string, ...args: unknown[]): Promise<T
   });
 }
 
+// The shell keeps its window hidden until the page has painted, so the player
+// never sees a bare background first. Two frames after the first render, the
+// page posts {"painted":true} once, on the same channel as the calls.
+export const PAINTED = '{"painted":true}';
+
+export function announcePainted(): void {
+  requestAnimationFrame(() =>
+    requestAnimationFrame(() => {
+      try {
+        post(PAINTED);
+      } catch {
+        // No shell to tell: the page runs on its own.
+      }
+    }),
+  );
+}
+
 export function on(event: string, handler: Handler): () => void {
   let set = handlers.get(event);
   if (!set) handlers.set(event, (set = new Set()));

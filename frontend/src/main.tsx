@@ -1,7 +1,7 @@
 import { render } from 'preact';
 import './styles/fonts.css';
 import './styles/base.css';
-import { call, on } from './bridge';
+import { announcePainted, call, on } from './bridge';
 import { createActions } from './lib/actions';
 import { initialState } from './lib/state';
 import { createStore } from './lib/store';
@@ -20,6 +20,7 @@ const actions = createActions({
 
 const root = document.getElementById('app')!;
 render(<App store={store} actions={actions} contentRef={contentRef} />, root);
+announcePainted();
 
 const unsubscribe = [on('progress', actions.onProgress), on('yandex', actions.onYandex)];
 const refresh = () => void actions.backgroundRefresh();

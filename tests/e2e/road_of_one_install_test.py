@@ -287,7 +287,7 @@ class RoadOfOneInstall(unittest.TestCase):
         type(self).reserved = socket.socket()
         self.reserved.bind(("127.0.0.1", 0))
         self.start(tempfile.mkdtemp(dir=self.tmp.name), "http://127.0.0.1:%d" % self.reserved.getsockname()[1])
-        self.wait("the error screen", lambda: self.find(".screen .error-text", "нет связи с dravna.ru"))
+        self.wait("the error screen", lambda: self.find(".screen .error-text", "Нет связи с dravna.ru"))
         self.shot("12-error-screen")
 
     def test_09_cached_catalogue_after_a_restart(self):

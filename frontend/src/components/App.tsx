@@ -29,12 +29,24 @@ export function App({ store, actions, contentRef }: Props) {
     contentRef.current = ref.current;
   });
 
+  const open = s.openMod && game ? s.openMod : null;
+  // Escape closes the details panel, but never the offer dialog: that one must be answered.
+  const closable = !!open && !s.offerDialogOpen;
+  useEffect(() => {
+    if (!closable) return;
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key === 'Escape') actions.closeDetails();
+    };
+    document.addEventListener('keydown', onKey);
+    return () => document.removeEventListener('keydown', onKey);
+  }, [closable]);
+
   let screen;
   if (s.loading && s.games.length === 0) screen = <LoadingScreen />;
   else if (s.loadError) screen = <ErrorScreen text={s.loadError} onRetry={actions.startUp} />;
   else
     screen = (
-      <div class="main">
+      <div class="main" inert={!!open}>
         <GameList s={s} actions={actions} />
         <main class="content" ref={ref}>
           {game && <GamePage s={s} game={game} actions={actions} />}
@@ -42,10 +54,10 @@ export function App({ store, actions, contentRef }: Props) {
       </div>
     );
 
-  const open = s.openMod && game ? s.openMod : null;
   return (
     <>
-      <div class="shell" inert={s.offerDialogOpen || !!open}>
+      {/* The title bar stays usable under the details panel: the window can still be moved and closed. */}
+      <div class="shell" inert={s.offerDialogOpen}>
         <TitleBar onMinimise={actions.minimise} onMaximise={actions.toggleMaximise} onClose={actions.quit} />
         {screen}
       </div>

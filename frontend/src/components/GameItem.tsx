@@ -1,6 +1,6 @@
 import type { Game } from '../types';
-import { modsWord } from '../lib/games';
 import { firstChar } from '../lib/mods';
+import { modsCount } from '../lib/plural';
 
 interface Props {
   game: Game;
@@ -25,7 +25,7 @@ export function GameItem({ game, current, found, onSelect }: Props) {
       </span>
       <span class="game-text">
         <span class="game-name">{game.name}</span>
-        <span class="game-sub">{game.supported ? modsWord(game.mods) : 'скоро в Дравне'}</span>
+        <span class="game-sub">{game.supported ? modsCount(game.mods) : 'скоро в Дравне'}</span>
       </span>
       {found && <span class="game-dot" title="Игра установлена" />}
     </button>

@@ -21,7 +21,10 @@ export function GameList({ s, actions }: { s: PageState; actions: Actions }) {
       if (hl.shown) actions.setHighlight({ ...hl, shown: false, animated: false });
       return;
     }
-    const next = { top: item.offsetTop, height: item.offsetHeight, shown: true, animated: hl.shown };
+    // The item's offset parent is its group, so measure against the list itself.
+    const list = listRef.current!;
+    const top = item.getBoundingClientRect().top - list.getBoundingClientRect().top - list.clientTop + list.scrollTop;
+    const next = { top, height: item.offsetHeight, shown: true, animated: hl.shown };
     if (next.top !== hl.top || next.height !== hl.height || !hl.shown || next.animated !== hl.animated)
       actions.setHighlight(next);
   }, [s.selectedGameId, layoutKey]);

@@ -3,6 +3,7 @@ import type { Actions } from '../lib/actions';
 import { shownMods } from '../lib/mods';
 import { canInstall, installedCount, installedMap, type PageState } from '../lib/state';
 import type { Game } from '../types';
+import { ErrorScreen } from './ErrorScreen';
 import { Hero } from './Hero';
 import { ModGrid, Skeleton } from './ModGrid';
 import { ToolRow } from './ToolRow';
@@ -16,6 +17,7 @@ export function GamePage({ s, game, actions }: { s: PageState; game: Game; actio
   );
   let list;
   if (s.modsLoading) list = <Skeleton />;
+  else if (s.modsError) list = <ErrorScreen text={s.modsError} onRetry={() => actions.selectGame(game.id)} />;
   else if (shown.length > 0)
     list = (
       <ModGrid
@@ -38,14 +40,17 @@ export function GamePage({ s, game, actions }: { s: PageState; game: Game; actio
   return (
     <div class="gamepage">
       <Hero game={game} gameState={s.gameState} actions={actions} />
-      <ToolRow
-        tab={s.tab}
-        total={s.mods.length}
-        installedCount={installedCount(s)}
-        query={s.modQuery}
-        libraries={s.librariesShown}
-        actions={actions}
-      />
+      {/* A failed load is no empty catalogue: no tabs with zero counts above the error. */}
+      {!s.modsError && (
+        <ToolRow
+          tab={s.tab}
+          total={s.mods.length}
+          installedCount={installedCount(s)}
+          query={s.modQuery}
+          libraries={s.librariesShown}
+          actions={actions}
+        />
+      )}
       {list}
     </div>
   );

@@ -44,7 +44,7 @@ export function ModCard({ mod, installedVersion, busy, disabled, canInstall, onO
       ) : (
         <button
           type="button"
-          class="get"
+          class={`get${busy ? ' busy' : ''}`}
           aria-label={`Установить ${mod.name}`}
           title={canInstall ? 'Установить' : 'Сначала найдите игру'}
           disabled={busy || disabled}

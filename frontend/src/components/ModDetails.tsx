@@ -1,7 +1,8 @@
-import { useEffect, useRef } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import type { Mod } from '../types';
 import { longDate } from '../lib/dates';
 import { dependencyList, rarityClass, rarityLabel } from '../lib/mods';
+import { downloadsNoun } from '../lib/plural';
 import { modUrl } from '../lib/site';
 import { Icon } from './Icon';
 import './ModDetails.css';
@@ -21,6 +22,16 @@ interface Props {
 export function ModDetails({ mod, gameId, installedVersion, busy, canInstall, onClose, onInstall, onRemove, onOpenAddress }: Props) {
   const closeRef = useRef<HTMLButtonElement>(null);
   const panelRef = useRef<HTMLDivElement>(null);
+  // Focus goes back to the card that opened the panel when it closes, once
+  // the redraw has lifted the inert mark from the page below. Taken while
+  // drawing: by the time effects run, the inert page has lost its focus.
+  const [opener] = useState(() => document.activeElement);
+  useEffect(() => {
+    return () =>
+      queueMicrotask(() => {
+        if (opener instanceof HTMLElement && opener.isConnected) opener.focus({ preventScroll: true });
+      });
+  }, []);
   // Keyboard users land inside the panel; a new mod starts at its top.
   useEffect(() => {
     closeRef.current?.focus({ preventScroll: true });
@@ -55,7 +66,7 @@ export function ModDetails({ mod, gameId, installedVersion, busy, canInstall, on
             </span>
           )}
           <span class="fact">
-            <b class="num">{mod.dlText}</b>&nbsp;скачиваний
+            <b class="num">{mod.dlText}</b>&nbsp;{downloadsNoun(mod.dlText)}
           </span>
           {mod.version && (
             <span class="fact">

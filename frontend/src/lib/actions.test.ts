@@ -174,7 +174,7 @@ describe('install procedure', () => {
     await flush();
     actions.continueInstall();
     await done;
-    expect(store.get().message).toEqual({ text: 'закройте Valheim перед установкой модов', kind: 'error' });
+    expect(store.get().message).toEqual({ text: 'Закройте Valheim перед установкой модов', kind: 'error' });
     expect(methods()).toEqual(['YandexOffer', 'Install', 'YandexAnswer']);
   });
 
@@ -290,7 +290,46 @@ describe('selecting a game', () => {
     await actions.selectGame('z');
     expect(store.get().mods).toEqual([]);
     expect(store.get().gameState).toBeNull();
-    expect(store.get().message).toEqual({ text: 'игра z не найдена', kind: 'error' });
+    expect(store.get().message).toEqual({ text: 'Игра z не найдена', kind: 'error' });
+  });
+});
+
+describe('a failed mods load', () => {
+  it('stays in place of the catalogue until a new selection of the same game loads it', async () => {
+    let failing = true;
+    const { store, actions, methods } = setup({
+      Mods: () => {
+        if (failing) throw new Error('нет связи с dravna.ru: timeout');
+        return [mod('A-B')];
+      },
+      GameState: () => found(),
+    });
+    await actions.selectGame('g1');
+    expect(store.get()).toMatchObject({ modsError: 'Нет связи с dravna.ru: timeout', modsLoading: false, mods: [] });
+    await actions.selectGame('g1');
+    expect(methods()).toEqual(['Mods', 'GameState', 'Mods', 'GameState']);
+    failing = false;
+    const retry = actions.selectGame('g1');
+    expect(store.get()).toMatchObject({ modsError: '', modsLoading: true });
+    await retry;
+    expect(store.get()).toMatchObject({ modsError: '', modsLoading: false });
+    expect(store.get().mods.map((m) => m.pkg)).toEqual(['A-B']);
+    await actions.selectGame('g1');
+    expect(methods()).toHaveLength(6);
+  });
+
+  it('scrolls the content to its top before the skeletons show', async () => {
+    const store = createStore<PageState>({ ...initialState(), ...ready });
+    const seen: Array<[string, boolean]> = [];
+    const actions = createActions({
+      call: (async () => null) as any,
+      store,
+      timers: { setTimeout: () => 0, clearTimeout: () => {} },
+      scrollContentTop: () => seen.push([store.get().selectedGameId, store.get().modsLoading]),
+    });
+    await actions.selectGame('g2');
+    // The first scroll comes while the old game is still drawn, before its skeletons.
+    expect(seen[0]).toEqual(['g1', false]);
   });
 });
 
@@ -325,7 +364,7 @@ describe('start-up', () => {
       Info: () => ({ version: '0.1.0', lastGame: '' }),
     });
     await actions.startUp();
-    expect(store.get()).toMatchObject({ loadError: 'нет связи с dravna.ru: timeout', loading: false, games: [], version: '' });
+    expect(store.get()).toMatchObject({ loadError: 'Нет связи с dravna.ru: timeout', loading: false, games: [], version: '' });
     fail = false;
     const retry = actions.startUp();
     expect(store.get()).toMatchObject({ loadError: '', loading: true });
@@ -413,7 +452,7 @@ describe('hero actions', () => {
         ready,
       );
       await (name === 'uninstall' ? actions.uninstall(mod('A-B')) : actions[name]());
-      expect(store.get().message).toEqual({ text: 'папка игры не найдена', kind: 'error' });
+      expect(store.get().message).toEqual({ text: 'Папка игры не найдена', kind: 'error' });
       expect(methods()).not.toContain('GameState');
       vi.advanceTimersByTime(7000);
       expect(store.get().message).toBeNull();

@@ -39,9 +39,13 @@ export function createActions({ call, store, timers, scrollContentTop }: Deps) {
     }
   }
 
+  // Selecting the game already shown does nothing, unless its load failed: then it retries.
   async function selectGame(id: string): Promise<void> {
-    if (id === store.get().selectedGameId) return;
+    const now = store.get();
+    if (id === now.selectedGameId && !now.modsError) return;
     const mine = ++selection;
+    // Back to the top first, so the skeletons do not show at the old game's scroll position.
+    scrollContentTop?.();
     store.set({
       selectedGameId: id,
       openMod: null,
@@ -51,6 +55,7 @@ export function createActions({ call, store, timers, scrollContentTop }: Deps) {
       mods: [],
       gameState: null,
       modsLoading: true,
+      modsError: '',
     });
     const [mods, state] = await Promise.allSettled([
       call<Mod[] | null>('Mods', id),
@@ -60,7 +65,9 @@ export function createActions({ call, store, timers, scrollContentTop }: Deps) {
     if (mods.status === 'fulfilled' && state.status === 'fulfilled') {
       store.set({ mods: mods.value ?? [], gameState: state.value });
     } else {
-      fail(mods.status === 'rejected' ? mods.reason : (state as PromiseRejectedResult).reason);
+      const err = mods.status === 'rejected' ? mods.reason : (state as PromiseRejectedResult).reason;
+      fail(err);
+      store.set({ modsError: failureText(err) });
     }
     store.set({ modsLoading: false });
     scrollContentTop?.();

@@ -1,5 +1,6 @@
-// The native side's messages are shown as they are; only the "Error:" that
-// the error's own string form puts in front is dropped.
+// The native side's messages are shown as they are, but for two things: the
+// "Error:" that the error's own string form puts in front is dropped, and the
+// first letter is raised, since those messages start in lower case to be chained.
 export function failureText(err: unknown): string {
   let text: string;
   if (err instanceof Error) text = err.message || String(err);
@@ -7,5 +8,5 @@ export function failureText(err: unknown): string {
   else if (err && typeof (err as { message?: unknown }).message === 'string' && (err as { message: string }).message)
     text = (err as { message: string }).message;
   else text = String(err);
-  return text.replace(/^Error:\s*/, '');
+  return text.replace(/^Error:\s*/, '').replace(/^./su, (c) => c.toUpperCase());
 }

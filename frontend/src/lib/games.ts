@@ -27,5 +27,3 @@ export function groupGames(games: Game[], query: string, foundIds: string[]): Ga
   ];
   return groups.filter((g) => g.games.length > 0);
 }
-
-export const modsWord = (n: number) => `${n} модов`;

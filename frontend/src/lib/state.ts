@@ -23,6 +23,8 @@ export interface PageState {
   loading: boolean;
   modsLoading: boolean;
   loadError: string;
+  // Text of the selected game's failed mods load, shown in place of the catalogue.
+  modsError: string;
   tab: Tab;
   modQuery: string;
   gameQuery: string;
@@ -49,6 +51,7 @@ export function initialState(): PageState {
     loading: true,
     modsLoading: false,
     loadError: '',
+    modsError: '',
     tab: 'catalogue',
     modQuery: '',
     gameQuery: '',

@@ -1,9 +1,12 @@
 // Plays the native shell inside a normal browser: takes the page's posted
 // messages and answers through window.__dravna, as the real shell does.
+import { PAINTED } from '../bridge';
 import { createWorld, type MockOptions } from './world';
 
 export interface MockHandle {
   calls: Array<{ id: number; method: string; args: unknown[] }>;
+  // One entry per "painted" post: how many elements the page had drawn by then.
+  painted: number[];
   emit(event: string, data: unknown): void;
 }
 
@@ -11,9 +14,13 @@ export function installMock(win: Window & { __dravnaMock?: MockHandle }, options
   const delay = options.delayMs ?? 60;
   const emit = (event: string, data: unknown) => win.__dravna?.emit(event, JSON.parse(JSON.stringify(data)));
   const world = createWorld(options, emit);
-  const handle: MockHandle = { calls: [], emit };
+  const handle: MockHandle = { calls: [], painted: [], emit };
 
   function postMessage(text: string) {
+    if (text === PAINTED) {
+      handle.painted.push(win.document.getElementById('app')?.childElementCount ?? 0);
+      return;
+    }
     const msg = typeof text === 'string' ? JSON.parse(text) : null;
     if (!msg || typeof msg.id !== 'number' || typeof msg.method !== 'string' || !Array.isArray(msg.args)) {
       console.error('bad bridge message', text);

@@ -5,6 +5,7 @@ import { coverArt, heroArt, iconArt, shotArt } from './art';
 
 export interface MockOptions {
   failGames?: number; // how many Games calls fail before one succeeds
+  failMods?: number; // how many Mods calls fail before one succeeds
   offer?: boolean; // whether YandexOffer offers the browser
   delayMs?: number; // answer latency of every call
   stepMs?: number; // pause between progress events
@@ -112,6 +113,7 @@ function makeMods(game: string, hue: number, count: number): Mod[] {
 export function createWorld(options: MockOptions, emit: Emit) {
   const opt = { offer: true, stepMs: 150, ...options };
   let failGames = opt.failGames ?? 0;
+  let failMods = opt.failMods ?? 0;
   let lastGame = opt.lastGame ?? '';
   let busy = false;
   let never = false;
@@ -224,7 +226,13 @@ export function createWorld(options: MockOptions, emit: Emit) {
     },
     Info: () => ({ version: '0.1.0', lastGame }),
     FoundGames: () => games.filter((g) => g.supported && folders[g.id]).map((g) => g.id),
-    Mods: (id: string) => mods[id] ?? null,
+    Mods: (id: string) => {
+      if (failMods > 0) {
+        failMods--;
+        throw new Error('нет связи с dravna.ru: превышено время ожидания ответа');
+      }
+      return mods[id] ?? null;
+    },
     GameState: (id: string) => {
       find(id);
       lastGame = id;

@@ -12,8 +12,8 @@ const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const DIST = join(ROOT, 'dist');
 const ARTIFACTS = join(ROOT, 'test-artifacts');
 const MOCK = join(ARTIFACTS, 'mock', 'mock.js');
-const SCRIPT_BUDGET = 63423;
-const STYLE_BUDGET = 22264;
+const SCRIPT_BUDGET = 41743;
+const STYLE_BUDGET = 20209;
 const ACCENT = 'rgb(184, 245, 61)';
 
 let passed = 0;
@@ -88,6 +88,8 @@ const browser = await chromium.launchPersistentContext(profile, {
   args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync'],
   viewport: { width: 1280, height: 820 },
+  // Scroll bars as the player sees them: they take room, so layout tests must see them too.
+  ignoreDefaultArgs: ['--hide-scrollbars'],
 });
 
 async function openPage(size, options = {}) {
@@ -114,6 +116,58 @@ async function openPage(size, options = {}) {
 const calls = (page) => page.evaluate(() => window.__dravnaMock.calls.map((c) => ({ method: c.method, args: c.args })));
 const shot = (page, name) => page.screenshot({ path: join(ARTIFACTS, `${name}.png`) });
 
+// The highlight band has to cover the current game's item exactly, once its glide has ended.
+async function expectBandOnItem(page, what) {
+  let last = null;
+  for (let i = 0; i < 40; i++) {
+    last = await page.evaluate(() => {
+      const band = document.querySelector('.hl.on')?.getBoundingClientRect();
+      const item = document.querySelector('.game.current')?.getBoundingClientRect();
+      return band && item && { band: [band.left, band.top, band.right, band.bottom], item: [item.left, item.top, item.right, item.bottom] };
+    });
+    if (last && last.band.every((v, k) => Math.abs(v - last.item[k]) < 1)) return;
+    await page.waitForTimeout(50);
+  }
+  throw new Error(`${what}: band ${JSON.stringify(last?.band)} is not on the item ${JSON.stringify(last?.item)}`);
+}
+
+// WCAG contrast of an element's text against what lies behind it, from computed
+// colours: the backgrounds of its ancestors and their opacity, composited in order.
+function contrastIn(page, selector, pseudo = null) {
+  return page.evaluate(([sel, pseudo]) => {
+    const el = document.querySelector(sel);
+    if (!el) return null;
+    const rgba = (text) => {
+      const m = text.match(/[\d.]+/g).map(Number);
+      return [m[0], m[1], m[2], m.length > 3 ? m[3] : 1];
+    };
+    const over = (top, under) => under.map((u, i) => (i < 3 ? top[i] * top[3] + u * (1 - top[3]) : 1));
+    const mix = (a, b, t) => a.map((v, i) => v * t + b[i] * (1 - t));
+    const chain = [];
+    for (let n = el; n; n = n.parentElement) chain.unshift(n);
+    // paint(i): the colour seen through chain[i..], with or without the text on top.
+    const paint = (i, under, withText) => {
+      const style = getComputedStyle(chain[i]);
+      let c = over(rgba(style.backgroundColor), under);
+      if (i === chain.length - 1) {
+        if (withText) c = over(rgba(getComputedStyle(el, pseudo).color), c);
+      } else c = paint(i + 1, c, withText);
+      return mix(c, under, Number(style.opacity));
+    };
+    const page = [20, 20, 21, 1];
+    const lum = (c) => {
+      const [r, g, b] = c.slice(0, 3).map((v) => {
+        v /= 255;
+        return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+      });
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const a = lum(paint(0, page, true));
+    const b = lum(paint(0, page, false));
+    return (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
+  }, [selector, pseudo]);
+}
+
 for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) {
   const tag = `${size.width}x${size.height}`;
   const { page, problems } = await openPage(size);
@@ -126,6 +180,8 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     assert(heads.join('|') === 'На компьютере|Другие игры|Скоро', `groups: ${heads}`);
     assert((await page.textContent('.hero-title')) === 'Lethal Company', 'hero title');
     assert((await page.locator('.hl.on').count()) === 1, 'highlight band shown');
+    const painted = await page.evaluate(() => window.__dravnaMock.painted);
+    assert(painted.length === 1 && painted[0] > 0, `"painted" posts, with what was drawn: ${painted}`);
     await page.evaluate(() => document.fonts.ready);
     const fontsOk = await page.evaluate(() =>
       ['400 14px Onest', '600 14px Onest', '700 20px Unbounded'].every((f) => document.fonts.check(f, 'Дравна')));
@@ -137,6 +193,31 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     assert(drag.join() === 'drag,no-drag', `drag regions: ${drag}`);
     await page.waitForTimeout(1300); // let the hero's fade-in finish
     await shot(page, `main-${tag}`);
+  });
+
+  await check(`${tag}: small secondary texts reach a contrast of 4.5:1`, async () => {
+    const texts = [
+      ['.game:not(.current):not(.soon) .game-sub'],
+      ['.game.current .game-sub'],
+      ['.game.soon .game-name'],
+      ['.game.soon .game-sub'],
+      ['.ghead'],
+      ['.sfoot'],
+      ['.card-desc'],
+      ['.card-meta'],
+      ['.card-meta .rar'],
+      ['.tab.cur .tab-n'],
+      ['.tab:not(.cur) .tab-n'],
+      ['.game-search input', '::placeholder'],
+      ['.mod-search input', '::placeholder'],
+    ];
+    const low = [];
+    for (const [sel, pseudo] of texts) {
+      const ratio = await contrastIn(page, sel, pseudo);
+      assert(ratio !== null, `no element ${sel}`);
+      if (ratio < 4.5) low.push(`${sel}${pseudo ?? ''} ${ratio.toFixed(2)}:1`);
+    }
+    assert(low.length === 0, `below 4.5:1: ${low.join(', ')}`);
   });
 
   await check(`${tag}: the paging marker adds the 61st card when scrolled into view`, async () => {
@@ -168,8 +249,11 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     assert((await page.locator('.hl.on').count()) === 0, 'highlight hides when its game is filtered out');
     await search.fill('');
     await page.locator('.hl.on:not(.glide)').waitFor();
+    const toolsWidth = (await page.locator('.tools').boundingBox()).width;
     await page.locator('.game', { hasText: 'PEAK' }).click();
     await page.getByText('Ставить моды для этой игры клиент пока не умеет').waitFor();
+    const shortWidth = (await page.locator('.tools').boundingBox()).width;
+    assert(shortWidth === toolsWidth, `a page without a scroll bar is wider: ${toolsWidth} -> ${shortWidth}`);
     await page.getByRole('button', { name: 'Инструкция на сайте' }).click();
     await page.locator('.game', { hasText: 'Content Warning' }).click();
     await page.getByRole('button', { name: 'Открыть папку игры' }).waitFor();
@@ -180,6 +264,96 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     assert(urls.join() === 'https://dravna.ru/peak/kak-ustanovit-mody/', `OpenURL: ${urls}`);
     await page.locator('.game', { hasText: 'Lethal Company' }).click();
     await page.waitForFunction(() => document.querySelectorAll('.card').length === 60);
+  });
+
+  await check(`${tag}: the highlight band sits on the current game in every group, scrolled and filtered`, async () => {
+    const list = page.locator('.glist');
+    await expectBandOnItem(page, 'first game of the first group');
+    const heading = await page.locator('.ghead').first().boundingBox();
+    const band = await page.locator('.hl').boundingBox();
+    assert(band.y >= heading.y + heading.height, 'the band covers the group heading');
+    for (const name of ['Content Warning', 'Risk of Rain 2', 'Schedule I']) {
+      await page.locator('.game', { hasText: name }).click();
+      await expectBandOnItem(page, name);
+    }
+    await shot(page, `band-${tag}`);
+    const scrolled = await list.evaluate((el) => {
+      el.scrollTop = el.scrollHeight;
+      return el.scrollTop;
+    });
+    assert(size.height > 700 || scrolled > 0, 'the list should scroll at this size');
+    await expectBandOnItem(page, 'after scrolling the list');
+    await page.locator('.game', { hasText: 'Valheim' }).click();
+    await expectBandOnItem(page, 'chosen in the scrolled list');
+    await page.locator('.game', { hasText: 'Schedule I' }).click();
+    const itemWidth = (await page.locator('.game.current').boundingBox()).width;
+    await page.locator('.game-search input').fill('s');
+    assert((await page.locator('.game').count()) === 2, 'filter keeps two games');
+    const filteredWidth = (await page.locator('.game.current').boundingBox()).width;
+    assert(filteredWidth === itemWidth, `items change width with the scroll bar: ${itemWidth} -> ${filteredWidth}`);
+    await expectBandOnItem(page, 'after filtering');
+    await page.locator('.game-search input').fill('');
+    await expectBandOnItem(page, 'after clearing the filter');
+    await page.locator('.game', { hasText: 'Lethal Company' }).click();
+    await page.waitForFunction(() => document.querySelectorAll('.card').length === 60);
+    await expectBandOnItem(page, 'back on the first game');
+  });
+
+  await check(`${tag}: keyboard: focused cards clear the tool row, Escape closes the details and focus returns`, async () => {
+    // Put the fourth row of cards half under the sticky tool row, then walk back to it with Shift+Tab.
+    const target = await page.evaluate(() => {
+      const content = document.querySelector('.content');
+      const cards = [...document.querySelectorAll('.card')];
+      const cols = cards.filter((c) => c.offsetTop === cards[0].offsetTop).length;
+      const t = 3 * cols;
+      const toolsBottom = document.querySelector('.tools').getBoundingClientRect().height;
+      content.scrollTop += cards[t].getBoundingClientRect().top - content.getBoundingClientRect().top - toolsBottom + 40;
+      cards[t + cols].querySelector('.card-open').focus({ preventScroll: true });
+      return t;
+    });
+    for (let i = 0; i < 12; i++) {
+      const at = await page.evaluate(() => [...document.querySelectorAll('.card')].indexOf(document.activeElement.closest('.card')));
+      if (at === target && (await page.evaluate(() => document.activeElement.classList.contains('card-open')))) break;
+      await page.keyboard.press('Shift+Tab');
+    }
+    await page.waitForTimeout(100);
+    const [cardTop, toolsBottom, name] = await page.evaluate(() => [
+      document.activeElement.closest('.card').getBoundingClientRect().top,
+      document.querySelector('.tools').getBoundingClientRect().bottom,
+      document.activeElement.getAttribute('aria-label'),
+    ]);
+    assert(cardTop >= toolsBottom - 0.5, `focused card at ${cardTop} hides under the tool row ending at ${toolsBottom}`);
+
+    await page.keyboard.press('Enter');
+    const panel = page.locator('.details');
+    await panel.waitFor();
+    await page.waitForTimeout(400);
+    const reach = await page.evaluate(() => {
+      const probe = (sel) => {
+        const r = document.querySelector(sel).getBoundingClientRect();
+        const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+        return hit?.closest(sel) !== null && hit?.closest('[inert]') === null;
+      };
+      const bar = document.querySelector('.titlebar').getBoundingClientRect();
+      const drag = document.elementFromPoint(bar.width / 2, bar.height / 2);
+      const x = document.querySelector('.details .x').getBoundingClientRect();
+      const close = document.querySelector('.winbtns .close').getBoundingClientRect();
+      return {
+        minimise: probe('.winbtns button[aria-label="Свернуть"]'),
+        close: probe('.winbtns .close'),
+        drag: getComputedStyle(drag).getPropertyValue('--dravna-drag').trim(),
+        apart: x.top >= close.bottom || x.right <= close.left,
+      };
+    });
+    assert(reach.minimise && reach.close, `window buttons under the panel: ${JSON.stringify(reach)}`);
+    assert(reach.drag === 'drag', `title bar no longer drags: ${reach.drag}`);
+    assert(reach.apart, 'the panel close button sits on the window close button');
+    await shot(page, `details-keyboard-${tag}`);
+    await page.keyboard.press('Escape');
+    await panel.waitFor({ state: 'detached' });
+    const back = await page.evaluate(() => document.activeElement?.getAttribute('aria-label'));
+    assert(back === name, `focus went to ${back}, not back to ${name}`);
+    await page.evaluate(() => document.querySelector('.content').scrollTo(0, 0));
   });
 
   await check(`${tag}: details panel shows facts, screenshots and dependencies`, async () => {
@@ -215,6 +389,13 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     await shot(page, `offer-${tag}`);
     await dialog.getByRole('button', { name: 'Продолжить установку мода' }).click();
     await page.locator('.toast .p-track').waitFor();
+    const spinner = await page.evaluate(() => {
+      const spin = document.querySelector('.card .get-spin');
+      let opacity = 1;
+      for (let n = spin; n; n = n.parentElement) opacity *= Number(getComputedStyle(n).opacity);
+      return { disabled: spin?.closest('button').disabled, opacity };
+    });
+    assert(spinner.disabled && spinner.opacity > 0.99, `busy card spinner: ${JSON.stringify(spinner)}`);
     await page.waitForFunction(() => /Скачиваю/.test(document.querySelector('.p-text')?.textContent ?? ''));
     await shot(page, `progress-${tag}`);
     await page.waitForFunction(
@@ -222,6 +403,13 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
       null, { timeout: 15000 });
     assert((await page.locator('.details .d-badge').textContent()).startsWith('Установлен · '), 'badge after install');
     await page.waitForFunction(() => document.querySelector('.p-text')?.textContent === 'Скачиваю Яндекс Браузер…');
+    // The install's result stays on screen above the download's progress.
+    const [msg, bar] = await page.evaluate(() =>
+      ['.toast.msg', '.toast:not(.msg)'].map((sel) => document.querySelector(sel)?.getBoundingClientRect().toJSON()));
+    assert(msg && /установлен/.test(await page.textContent('.toast.msg')), 'the success message was swallowed by the offer');
+    assert(msg.bottom <= bar.top, `message ${JSON.stringify(msg)} overlaps the progress ${JSON.stringify(bar)}`);
+    await page.waitForTimeout(300);
+    await shot(page, `stacked-${tag}`);
     await page.waitForFunction(() => document.querySelector('.toast.msg')?.textContent === 'Открылась установка Яндекс Браузера',
       null, { timeout: 10000 });
     const log = (await calls(page)).map((c) => c.method);
@@ -236,11 +424,32 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
   });
   await page.close();
 
+  const modsErr = await openPage(size, { failMods: 2 });
+  await check(`${tag}: a failed mod list shows an error with retry, and a click on the game retries too`, async () => {
+    const { page: p } = modsErr;
+    const retry = p.locator('.content').getByRole('button', { name: 'Попробовать снова' });
+    await retry.waitFor();
+    const text = await p.textContent('.content .error-text');
+    assert(text === 'Нет связи с dravna.ru: превышено время ожидания ответа', `error text: ${text}`);
+    assert((await p.locator('.tools').count()) === 0, 'no tool row with zero counts above the error');
+    assert((await p.getByText('Ничего не нашлось.').count()) === 0, 'the failure must not look like an empty catalogue');
+    await p.waitForTimeout(400);
+    await shot(p, `mods-error-${tag}`);
+    await retry.click();
+    await p.locator('.content .error-text').waitFor();
+    await p.locator('.game.current').click();
+    await p.waitForFunction(() => document.querySelectorAll('.card').length === 60, null, { timeout: 10000 });
+    const mods = (await calls(p)).filter((c) => c.method === 'Mods').length;
+    assert(mods === 3, `Mods called ${mods} times`);
+    assert(modsErr.problems.length === 0, modsErr.problems.join('\n'));
+  });
+  await modsErr.page.close();
+
   const err = await openPage(size, { failGames: 1 });
   await check(`${tag}: a failed catalogue load shows the error screen, and retry recovers`, async () => {
     await err.page.getByRole('button', { name: 'Попробовать снова' }).waitFor();
     const text = await err.page.textContent('.error-text');
-    assert(text === 'нет связи с dravna.ru: превышено время ожидания ответа', `error text: ${text}`);
+    assert(text === 'Нет связи с dravna.ru: превышено время ожидания ответа', `error text: ${text}`);
     await shot(err.page, `error-${tag}`);
     await err.page.getByRole('button', { name: 'Попробовать снова' }).click();
     await err.page.waitForFunction(() => document.querySelectorAll('.card').length > 0, null, { timeout: 10000 });

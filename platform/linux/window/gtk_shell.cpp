@@ -1,6 +1,7 @@
 #include "platform/linux/window/gtk_shell.h"
 
 #include <thread>
+#include <utility>
 
 #include "platform/address.h"
 #include "platform/linux/window/bridge_protocol.h"
@@ -18,6 +19,10 @@ constexpr int kEdge = 6;
 constexpr GdkRGBA kBackground = {20 / 255.0, 20 / 255.0, 21 / 255.0, 1.0};
 constexpr const char* kWindowCss = "window { background-color: #141415; }";
 constexpr const char* kCrashText = "Веб-движок программы аварийно завершился, программу нужно перезапустить.";
+// The page posts this once it has painted; the window stays unseen until then,
+// or until the fallback after the load, so a broken page still shows.
+constexpr std::string_view kPainted = R"({"painted":true})";
+constexpr guint kShowFallbackMs = 3000;
 
 std::string messageText(WebKitJavascriptResult* result) {
     JSCValue* value = webkit_javascript_result_get_js_value(result);
@@ -255,11 +260,35 @@ WebKitWebView* GtkShell::makeWebView() {
     return view;
 }
 
-void GtkShell::pageReady() {
+void GtkShell::pageLoaded() {
     if (shown_ || !window_) return;
     shown_ = true;
+    // Mapped but see-through until the page has painted: WebKit neither paints
+    // nor runs animation frames in an unmapped view, so a hidden window would
+    // never hear from the page. Without a compositor it simply shows now. The
+    // GdkWindow's opacity, not the widget's: GTK then still draws the view, and
+    // WebKit's snapshots (WebDriver screenshots) keep working.
+    if (!painted_) {
+        gtk_widget_realize(window_);
+        gdk_window_set_opacity(gtk_widget_get_window(window_), 0);
+        showFallback_ = g_timeout_add(
+            kShowFallbackMs,
+            +[](gpointer data) {
+                auto* shell = static_cast<GtkShell*>(data);
+                shell->showFallback_ = 0;
+                shell->pagePainted();
+                return G_SOURCE_REMOVE;
+            },
+            this);
+    }
     gtk_widget_show(window_);
     sendResizable();
+}
+
+void GtkShell::pagePainted() {
+    painted_ = true;
+    if (showFallback_) g_source_remove(std::exchange(showFallback_, 0));
+    if (GdkWindow* window = window_ ? gtk_widget_get_window(window_) : nullptr) gdk_window_set_opacity(window, 1);
 }
 
 void GtkShell::failStart(Error error) {
@@ -408,7 +437,7 @@ gboolean GtkShell::onPolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebK
 }
 
 void GtkShell::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-    if (event == WEBKIT_LOAD_FINISHED) static_cast<GtkShell*>(data)->pageReady();
+    if (event == WEBKIT_LOAD_FINISHED) static_cast<GtkShell*>(data)->pageLoaded();
 }
 
 gboolean GtkShell::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
@@ -431,7 +460,11 @@ void GtkShell::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminatio
 
 void GtkShell::onBridgeMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
     auto* shell = static_cast<GtkShell*>(data);
-    if (shell->showsPage()) shell->serveCall(messageText(result));
+    if (!shell->showsPage()) return;
+    std::string message = messageText(result);
+    // Not a call: the page's word that it has painted, which makes the window seen.
+    if (message == kPainted) return shell->pagePainted();
+    shell->serveCall(std::move(message));
 }
 
 void GtkShell::onWindowMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
@@ -452,6 +485,7 @@ gboolean GtkShell::onWindowState(GtkWidget*, GdkEventWindowState*, gpointer data
 
 void GtkShell::onDestroy(GtkWidget*, gpointer data) {
     auto* shell = static_cast<GtkShell*>(data);
+    if (shell->showFallback_) g_source_remove(std::exchange(shell->showFallback_, 0));
     shell->window_ = nullptr;
     shell->view_ = nullptr;
 }

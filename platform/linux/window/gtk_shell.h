@@ -60,7 +60,8 @@ private:
     bool showsPage() const;
     void evaluate(const std::string& script);
     void windowMessage(const std::string& message);
-    void pageReady();
+    void pageLoaded();
+    void pagePainted();
     void failStart(Error error);
     void webProcessDied();
     void sendResizable();
@@ -88,6 +89,8 @@ private:
     WebKitWebView* view_ = nullptr;
     bool shown_ = false;
     bool quitting_ = false;
+    bool painted_ = false;
+    guint showFallback_ = 0;  // makes the window seen if the page never says it painted
     Press lastPress_;
     std::vector<FolderRequest*> folderRequests_;
     std::optional<Error> startError_;
