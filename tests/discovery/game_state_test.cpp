@@ -27,6 +27,13 @@ const char* kGames =
     R"({"id":"any","name":"Any","steamId":"2","supported":true},)"
     R"({"id":"nosteam","name":"No Steam","exe":["N.exe"],"supported":true}])";
 
+// lc is a Windows game in Steam that has never run: on Linux, Proton has no prefix for it yet.
+#ifdef _WIN32
+const std::string kLcProton = R"("")";
+#else
+const std::string kLcProton = R"("first-run")";
+#endif
+
 struct GameStateTest : ::testing::Test {
     test::TempDir dir;
     test::FakeMachine machine;
@@ -81,7 +88,7 @@ TEST_F(GameStateTest, UnknownIdsFailAndChangeNothing) {
 TEST_F(GameStateTest, AGameNowhereHasEmptyMapsAndIsRemembered) {
     loadCatalogue();
     EXPECT_EQ(stateOf("two"),
-              R"({"path":"","found":false,"manual":false,"bepinex":false,"modsEnabled":false,"installed":{},"explicit":{}})");
+              R"({"path":"","found":false,"manual":false,"bepinex":false,"modsEnabled":false,"installed":{},"explicit":{},"proton":""})");
     EXPECT_EQ(savedState().LastGame, "two");
     EXPECT_EQ(app->Info().LastGame, "two");
 }
@@ -98,7 +105,7 @@ TEST_F(GameStateTest, ASteamFolderWithBepInExAndAManifest) {
     EXPECT_EQ(stateOf("lc"), R"({"path":)" + encodeJson(lcFolder) +
                                  R"(,"found":true,"manual":false,"bepinex":true,"modsEnabled":false,)"
                                  R"("installed":{"Author-Mod":"1.2.0","BepInEx-BepInExPack":"5.4.2100"},)"
-                                 R"("explicit":{"Author-Mod":true,"BepInEx-BepInExPack":false}})");
+                                 R"("explicit":{"Author-Mod":true,"BepInEx-BepInExPack":false},"proton":)" + kLcProton + "}");
     writeText(lcFolder + "/doorstop_config.ini", "[General]\nenabled = true\n");
     EXPECT_NE(stateOf("lc").find(R"("bepinex":true,"modsEnabled":true)"), std::string::npos);
     // Without "core" the loader is not there, whatever its settings say; the
