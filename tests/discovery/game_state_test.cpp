@@ -5,6 +5,7 @@
 
 #include "core/app.h"
 #include "core/files.h"
+#include "discovery/steam_machine.h"
 #include "discovery/steam_tree.h"
 #include "install/manifest.h"
 #include "platform/registry.h"
@@ -34,31 +35,14 @@ const std::string kLcProton = R"("")";
 const std::string kLcProton = R"("first-run")";
 #endif
 
-struct GameStateTest : ::testing::Test {
-    test::TempDir dir;
-    test::FakeMachine machine;
-    test::RecordingShell shell;
-    test::LoopbackServer server;
-    std::unique_ptr<App> app;
-    std::string steam = dir / "data/Steam";
+struct GameStateTest : ::testing::Test, test::SteamMachine {
     std::string lcFolder;
 
-    GameStateTest() {
-        machine.environment.home = dir / "home";
-        machine.useFolders(dir);
-        // Steam's own record of its folder, which every platform reads first.
-        machine.registry.values[{RegistryRoot::CurrentUser, "Software\\Valve\\Steam", "SteamPath"}] = steam;
-        server.server().Get("/games.json", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(kGames, "application/json");
-        });
-        server.start();
-        machine.environment.vars["DRAVNA_API"] = server.url();
+    GameStateTest() : SteamMachine(kGames) {
         test::writeAppManifest(steam, "1966720", "4", "Lethal Company");
         lcFolder = test::writeGameFolder(steam, "Lethal Company", {"Lethal Company.exe"});
         test::writeAppManifest(steam, "2519830", "4", "Resonite");
         test::writeGameFolder(steam, "Resonite", {});
-        app = std::make_unique<App>(machine.platform());
-        app->startup(&shell);
     }
     void loadCatalogue() { ASSERT_TRUE(app->Games()); }
     std::string stateFile() { return readText(dir / "data/Dravna/state.json"); }

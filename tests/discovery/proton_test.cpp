@@ -4,15 +4,13 @@
 #include <filesystem>
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #ifndef _WIN32
 #include <sys/resource.h>
 #endif
 
-#include "core/app.h"
+#include "discovery/steam_machine.h"
 #include "discovery/steam_tree.h"
-#include "platform/registry.h"
 #include "support/test_support.h"
 
 namespace dravna {
@@ -117,25 +115,11 @@ const char* kGames =
     R"({"id":"two","name":"Two","steamId":"1200","steamFolder":"Two","exe":["Two.EXE"],"supported":true},)"
     R"({"id":"native","name":"Native","steamId":"5","steamFolder":"Native","exe":["Native.x86_64"],"supported":true}])";
 
-struct ProtonTest : ::testing::Test {
-    test::TempDir dir;
-    test::FakeMachine machine;
-    test::RecordingShell shell;
-    test::LoopbackServer server;
-    std::unique_ptr<App> app;
-    std::string steam = dir / "data/Steam";
+struct ProtonTest : ::testing::Test, test::SteamMachine {
     std::string second = dir / "games/SteamLibrary";
     std::string lcFolder, twoFolder, nativeFolder;
 
-    ProtonTest() {
-        machine.environment.home = dir / "home";
-        machine.useFolders(dir);
-        machine.registry.values[{RegistryRoot::CurrentUser, "Software\\Valve\\Steam", "SteamPath"}] = steam;
-        server.server().Get("/games.json", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(kGames, "application/json");
-        });
-        server.start();
-        machine.environment.vars["DRAVNA_API"] = server.url();
+    ProtonTest() : SteamMachine(kGames) {
         writeText(steam + "/steamapps/libraryfolders.vdf", test::libraryFoldersVdf({steam, second}));
         test::writeAppManifest(steam, "1966720", "4", "Lethal Company");
         lcFolder = test::writeGameFolder(steam, "Lethal Company", {"Lethal Company.exe"});
@@ -144,8 +128,6 @@ struct ProtonTest : ::testing::Test {
         test::writeAppManifest(steam, "5", "4", "Native");
         nativeFolder = test::writeGameFolder(steam, "Native", {"Native.x86_64"});
         for (const auto& folder : {lcFolder, twoFolder, nativeFolder}) fs::create_directories(folder + "/BepInEx/core");
-        app = std::make_unique<App>(machine.platform());
-        app->startup(&shell);
         EXPECT_TRUE(app->Games());
     }
     static std::string userReg(const std::string& library, const std::string& id) {
