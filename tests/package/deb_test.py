@@ -58,7 +58,7 @@ def apt(*args):
 def skip_reason():
     if not shutil.which("dpkg-deb") or not shutil.which("apt-get"):
         return "no dpkg/apt on this machine"
-    if os.geteuid() != 0 and run("sudo", "-n", "true", check=False).returncode != 0:
+    if os.geteuid() != 0 and (not shutil.which("sudo") or run("sudo", "-n", "true", check=False).returncode != 0):
         return "installing a package needs root or sudo without a password"
     if installed("dravna"):
         return "a dravna package is already installed here; it is not the test's to remove"
