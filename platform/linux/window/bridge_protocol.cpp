@@ -29,16 +29,14 @@ std::string emitScript(std::string_view event, std::string_view dataJson) {
 
 std::optional<std::string> serveMessage(App& app, std::string_view message) {
     auto call = json::parse(message);
-    if (!call || !call->is_object()) return std::nullopt;
-    const auto id = call->find("id");
-    if (id == call->end() || !id->is_number_integer()) return std::nullopt;
-    const int64_t callId = id->get<int64_t>();
-    const auto method = call->find("method");
-    if (method == call->end() || !method->is_string())
-        return rejectScript(callId, "неверный вызов: нет имени операции");
-    const std::string name = method->get<std::string>();
-    const auto args = call->find("args");
-    auto result = invoke(app, name, args == call->end() ? json::Value() : *args);
+    if (!call || !call->isObject()) return std::nullopt;
+    const json::Value* id = call->find("id");
+    int64_t callId = 0;
+    if (!id || id->isNull() || !json::read(*id, callId, "id")) return std::nullopt;
+    const json::Value* method = call->find("method");
+    if (!method || !method->isString()) return rejectScript(callId, "неверный вызов: нет имени операции");
+    const json::Value* args = call->find("args");
+    auto result = invoke(app, method->text, args ? *args : json::Value());
     if (!result) return rejectScript(callId, result.error().message());
     return resolveScript(callId, *result);
 }
