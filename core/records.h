@@ -117,12 +117,13 @@ struct GameState {
     bool ModsEnabled = false;
     std::map<std::string, std::string> Installed;
     std::map<std::string, bool> Explicit;
+    std::string Proton;  // "", "ready" (winhttp override in place) or "first-run" (no Proton prefix yet)
 };
 constexpr auto jsonFields(std::type_identity<GameState>) {
     return std::tuple{field("path", &GameState::Path),          field("found", &GameState::Found),
                       field("manual", &GameState::Manual),      field("bepinex", &GameState::BepInEx),
                       field("modsEnabled", &GameState::ModsEnabled), field("installed", &GameState::Installed),
-                      field("explicit", &GameState::Explicit)};
+                      field("explicit", &GameState::Explicit),  field("proton", &GameState::Proton)};
 }
 
 struct InstalledPkg {

@@ -45,6 +45,17 @@ Result<void> writeIfMissing(const std::string& path, const std::string& data) {
     return writeFileAtomic(path, data);
 }
 
+// The start of a user.reg as Proton's first start leaves it: Wine's own
+// overrides only, so Dravna has to add winhttp.
+std::string protonUserReg() {
+    return "WINE REGISTRY Version 2\n;; All keys relative to \\\\User\\\\S-1-5-21-0-0-0-1000\n\n#arch=win64\n\n"
+           "[Control Panel\\\\Desktop] 1702688752\n#time=1da2f6c1e0b3a6c\n\"FontSmoothing\"=\"2\"\n"
+           "\"LogPixels\"=dword:00000060\n\n"
+           "[Software\\\\Wine\\\\DllOverrides] 1702688760\n#time=1da2f6c1e9f7b2c\n\"d3d11\"=\"native\"\n"
+           "\"dxgi\"=\"native\"\n\n"
+           "[Software\\\\Wine\\\\Drivers] 1702688752\n#time=1da2f6c1e0b3a9c\n\"Graphics\"=\"x11\"\n";
+}
+
 // A Unity game's folder as Steam leaves it: the executable, the player and the data folder.
 Result<void> makeGameFolder(const Json& g, const std::string& folder) {
     const auto exe = g.at("exe").get<std::vector<std::string>>();
@@ -83,6 +94,12 @@ Result<SandboxFolders> makeSandbox(const Json& desc, const std::string& home) {
             lib.Apps.push_back(g.at("steamId"));
             folders[id] = lib.Path + "/steamapps/common/" + dir;
             DRAVNA_TRY(makeGameFolder(g, folders[id]));
+            // One game has been started once, so its Proton prefix exists;
+            // the others show the page's first-start line.
+            if (g.value("protonPrefix", false))
+                DRAVNA_TRY(writeIfMissing(lib.Path + "/steamapps/compatdata/" + g.at("steamId").get<std::string>() +
+                                              "/pfx/user.reg",
+                                          protonUserReg()));
             DRAVNA_TRY(makeDirs(lib.Path + "/steamapps"));
             DRAVNA_TRY(writeFileAtomic(lib.Path + "/steamapps/appmanifest_" + g.at("steamId").get<std::string>() + ".acf",
                                        appManifest(g)));

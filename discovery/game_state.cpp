@@ -4,6 +4,7 @@
 #include "core/app.h"
 #include "discovery/loader_switch.h"
 #include "discovery/probes.h"
+#include "discovery/proton.h"
 #include "discovery/steam.h"
 #include "install/manifest.h"
 #include "platform/paths.h"
@@ -32,6 +33,8 @@ Result<struct GameState> App::GameState(const std::string& gameId) {
     if (!result.Found) return result;
     result.BepInEx = dirExists(nativeJoin({result.Path, "BepInEx", "core"}));
     result.ModsEnabled = result.BepInEx && modsEnabled(result.Path);
+    // The page has no place for a failed write here; Launch reports it.
+    result.Proton = ensureProtonOverride(platform, *g, result.Path).value_or("");
     for (const auto& [name, pkg] : loadManifest(result.Path).Packages) {
         result.Installed[name] = pkg.Version;
         result.Explicit[name] = pkg.Explicit;

@@ -4,6 +4,7 @@
 
 #include "core/app.h"
 #include "core/files.h"
+#include "discovery/proton.h"
 #include "platform/paths.h"
 
 namespace dravna {
@@ -46,7 +47,10 @@ Result<void> App::SetModsEnabled(const std::string& gameId, bool enabled) {
     if (!g) return std::unexpected(std::move(g).error());
     const auto [folder, manual] = gameDir(*g);
     if (folder.empty()) return fail("папка игры не найдена");
-    return setModsEnabled(folder, enabled);
+    DRAVNA_TRY(setModsEnabled(folder, enabled));
+    // Switching off needs nothing from Proton: the override stays for next time.
+    if (enabled) DRAVNA_TRY(ensureProtonOverride(platform, *g, folder));
+    return {};
 }
 
 }  // namespace dravna

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/json.h"
 #include "platform/platform.h"
@@ -11,5 +12,7 @@ namespace dravna {
 // letter case; names not ending in ".exe" never count. False when the process
 // list cannot be had.
 bool running(const Platform& platform, const List<std::string>& exe);
+// True for a Windows program's name: it ends in ".exe" in any letter case.
+bool endsWithExe(std::string_view name);
 
 }  // namespace dravna

@@ -7,6 +7,7 @@
 #include "discovery/case_fold.h"
 #include "discovery/loader_switch.h"
 #include "discovery/probes.h"
+#include "discovery/proton.h"
 #include "discovery/running.h"
 #include "install/download.h"
 #include "install/extract.h"
@@ -139,6 +140,7 @@ Result<std::vector<std::string>> App::Install(const std::string& gameId, const s
     }
     if (fileExists(nativeJoin({folder, "doorstop_config.ini"})) && !modsEnabled(folder))
         (void)setModsEnabled(folder, true);
+    (void)ensureProtonOverride(platform, *g, folder);  // a failure shows again at Launch
     progress("Готово", 1);
     return installed;
 }

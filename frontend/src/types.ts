@@ -42,6 +42,7 @@ export interface GameState {
   modsEnabled: boolean;
   installed: Record<string, string> | null;
   explicit: Record<string, boolean> | null;
+  proton?: '' | 'ready' | 'first-run'; // Linux: the game's Proton prefix and its winhttp override
 }
 
 export interface AppInfo {

@@ -256,7 +256,7 @@ TEST(JsonWrite, CompactFormForThePage) {
     EXPECT_EQ(encodeJson(std::string("\x01\xe2\x80\xa8")), R"("\u0001\u2028")");
     GameState gs;
     EXPECT_EQ(encodeJson(gs),
-              R"({"path":"","found":false,"manual":false,"bepinex":false,"modsEnabled":false,"installed":{},"explicit":{}})");
+              R"({"path":"","found":false,"manual":false,"bepinex":false,"modsEnabled":false,"installed":{},"explicit":{},"proton":""})");
 }
 
 TEST(JsonWrite, OutputIsAlwaysValidUtf8) {

@@ -101,12 +101,21 @@ class DemoWorldTest(unittest.TestCase):
                 self.assertTrue({m["rarity"] for m in mods} >= {"legendary", "epic", "rare", "common"}, g["id"])
         self.assertGreaterEqual(total, 150)
 
+    def user_reg(self):
+        path = os.path.join(self.folders["lethal-company"], "..", "..", "compatdata", "1966720", "pfx", "user.reg")
+        with open(path, encoding="utf-8") as f:
+            return f.read()
+
     def test_2_steam_finds_the_steam_games_only(self):
         found = set(self.app.ok("FoundGames"))
         self.assertEqual(found, {"lethal-company", "valheim", "content-warning"})
         state = self.app.ok("GameState", "valheim")
         self.assertEqual(os.path.realpath(state["path"]), os.path.realpath(self.folders["valheim"]))
         self.assertFalse(state["bepinex"])
+        # Proton has made a prefix only for Lethal Company; without BepInEx it is left alone.
+        self.assertEqual(state["proton"], "first-run")
+        self.assertEqual(self.app.ok("GameState", "lethal-company")["proton"], "")
+        self.assertNotIn('"winhttp"', self.user_reg())
 
     def test_3_install_brings_the_whole_chain_into_the_game_folder(self):
         mods = self.app.ok("Mods", "lethal-company")
@@ -141,6 +150,8 @@ class DemoWorldTest(unittest.TestCase):
 
         state = self.app.ok("GameState", "lethal-company")
         self.assertTrue(state["bepinex"] and state["modsEnabled"])
+        self.assertEqual(state["proton"], "ready")
+        self.assertIn('\n"winhttp"="native,builtin"\n', self.user_reg())
         self.assertEqual(state["installed"][mod["pkg"]], mod["version"])
 
         self.assertIsNone(self.app.ok("Uninstall", "lethal-company", mod["pkg"]))

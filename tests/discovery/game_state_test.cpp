@@ -5,6 +5,7 @@
 
 #include "core/app.h"
 #include "core/files.h"
+#include "discovery/steam_machine.h"
 #include "discovery/steam_tree.h"
 #include "install/manifest.h"
 #include "platform/registry.h"
@@ -27,31 +28,21 @@ const char* kGames =
     R"({"id":"any","name":"Any","steamId":"2","supported":true},)"
     R"({"id":"nosteam","name":"No Steam","exe":["N.exe"],"supported":true}])";
 
-struct GameStateTest : ::testing::Test {
-    test::TempDir dir;
-    test::FakeMachine machine;
-    test::RecordingShell shell;
-    test::LoopbackServer server;
-    std::unique_ptr<App> app;
-    std::string steam = dir / "data/Steam";
+// lc is a Windows game in Steam that has never run: on Linux, Proton has no prefix for it yet.
+#ifdef _WIN32
+const std::string kLcProton = R"("")";
+#else
+const std::string kLcProton = R"("first-run")";
+#endif
+
+struct GameStateTest : ::testing::Test, test::SteamMachine {
     std::string lcFolder;
 
-    GameStateTest() {
-        machine.environment.home = dir / "home";
-        machine.useFolders(dir);
-        // Steam's own record of its folder, which every platform reads first.
-        machine.registry.values[{RegistryRoot::CurrentUser, "Software\\Valve\\Steam", "SteamPath"}] = steam;
-        server.server().Get("/games.json", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(kGames, "application/json");
-        });
-        server.start();
-        machine.environment.vars["DRAVNA_API"] = server.url();
+    GameStateTest() : SteamMachine(kGames) {
         test::writeAppManifest(steam, "1966720", "4", "Lethal Company");
         lcFolder = test::writeGameFolder(steam, "Lethal Company", {"Lethal Company.exe"});
         test::writeAppManifest(steam, "2519830", "4", "Resonite");
         test::writeGameFolder(steam, "Resonite", {});
-        app = std::make_unique<App>(machine.platform());
-        app->startup(&shell);
     }
     void loadCatalogue() { ASSERT_TRUE(app->Games()); }
     std::string stateFile() { return readText(dir / "data/Dravna/state.json"); }
@@ -81,7 +72,7 @@ TEST_F(GameStateTest, UnknownIdsFailAndChangeNothing) {
 TEST_F(GameStateTest, AGameNowhereHasEmptyMapsAndIsRemembered) {
     loadCatalogue();
     EXPECT_EQ(stateOf("two"),
-              R"({"path":"","found":false,"manual":false,"bepinex":false,"modsEnabled":false,"installed":{},"explicit":{}})");
+              R"({"path":"","found":false,"manual":false,"bepinex":false,"modsEnabled":false,"installed":{},"explicit":{},"proton":""})");
     EXPECT_EQ(savedState().LastGame, "two");
     EXPECT_EQ(app->Info().LastGame, "two");
 }
@@ -98,7 +89,7 @@ TEST_F(GameStateTest, ASteamFolderWithBepInExAndAManifest) {
     EXPECT_EQ(stateOf("lc"), R"({"path":)" + encodeJson(lcFolder) +
                                  R"(,"found":true,"manual":false,"bepinex":true,"modsEnabled":false,)"
                                  R"("installed":{"Author-Mod":"1.2.0","BepInEx-BepInExPack":"5.4.2100"},)"
-                                 R"("explicit":{"Author-Mod":true,"BepInEx-BepInExPack":false}})");
+                                 R"("explicit":{"Author-Mod":true,"BepInEx-BepInExPack":false},"proton":)" + kLcProton + "}");
     writeText(lcFolder + "/doorstop_config.ini", "[General]\nenabled = true\n");
     EXPECT_NE(stateOf("lc").find(R"("bepinex":true,"modsEnabled":true)"), std::string::npos);
     // Without "core" the loader is not there, whatever its settings say; the

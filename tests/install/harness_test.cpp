@@ -22,6 +22,13 @@ std::string progress(const std::string& pkg, const std::string& text, const std:
     return R"({"event":"progress","data":{"pkg":")" + pkg + R"(","text":")" + text + R"(","share":)" + share + "}}";
 }
 
+// The answer's result or error, as JSON text.
+std::string answer(CallSession& session, const std::string& method, const std::string& args) {
+    const std::string line = session.call(method, args);
+    const auto comma = line.find(',');
+    return comma == std::string::npos ? line : line.substr(comma + 1, line.size() - comma - 2);
+}
+
 class HarnessInstallTest : public ::testing::Test {
 protected:
     HarnessInstallTest() {
@@ -51,12 +58,7 @@ protected:
     void addPlugin(const std::string& name, const std::string& version, std::vector<std::string> deps = {}) {
         add("Ns", name, version, std::move(deps), {{"plugins/" + name + ".dll", name + " " + version}});
     }
-    // The answer's result or error, as JSON text.
-    std::string call(const std::string& method, const std::string& args) {
-        const std::string line = session->call(method, args);
-        const auto comma = line.find(',');
-        return comma == std::string::npos ? line : line.substr(comma + 1, line.size() - comma - 2);
-    }
+    std::string call(const std::string& method, const std::string& args) { return answer(*session, method, args); }
     // Events without the intermediate download reports, which depend on timing.
     std::vector<std::string> events() {
         std::vector<std::string> out;
@@ -210,6 +212,63 @@ TEST_F(HarnessInstallTest, AnUpdateReplacesThePackageFolderAndKeepsConfiguration
     m = loadManifest(folder);
     EXPECT_TRUE(m.Packages["Ns-U2"].Explicit);
     EXPECT_EQ(m.Packages.count("ns-u2"), 0u);
+}
+
+// On Linux a Windows game from a Steam library runs under Proton: an install
+// puts the winhttp override into the game's prefix, once Proton has made it.
+class HarnessProtonTest : public ::testing::Test {
+protected:
+    HarnessProtonTest() {
+        List<Game> games;
+        for (const auto& [id, steamId] : {std::pair{"g", "480"}, std::pair{"h", "481"}}) {
+            Game g = widgetGame();
+            g.ID = id;
+            g.SteamID = steamId;
+            g.SteamFolder = std::string("Game ") + id;
+            games.add(std::move(g));
+            writeText(steam + "/steamapps/common/Game " + id + "/Game.exe", "MZ");
+        }
+        const std::string body = encodeJson(games);
+        catalogue.server().Get("/games.json", [body](const httplib::Request&, httplib::Response& res) {
+            res.set_content(body, "application/json");
+        });
+        catalogue.start();
+        repo.add({"Loader", "Pack", "5.4.0", {},
+                  zipBytes({{"LoaderPack/winhttp.dll", "proxy"},
+                            {"LoaderPack/doorstop_config.ini", "[UnityDoorstop]\nenabled=true\n"},
+                            {"LoaderPack/BepInEx/core/BepInEx.dll", "core"}})});
+        repo.add({"Ns", "Mod", "1.0.0", {"Loader-Pack-5.4.0"}, zipBytes({{"plugins/Mod.dll", "mod"}})});
+        writeText(userReg, "WINE REGISTRY Version 2\n\n[Software\\\\Wine\\\\DllOverrides] 1702688760\n"
+                           "\"winhttp\"=\"builtin\"\n");
+        fs::create_directories(temp / "tmp");
+        fs::create_directories(temp / "home");
+        session = std::make_unique<CallSession>(std::map<std::string, std::string>{
+            {"HOME", temp / "home"}, {"XDG_DATA_HOME", temp / "data"}, {"TMPDIR", temp / "tmp"},
+            {"DRAVNA_API", catalogue.url()}, {"DRAVNA_REPO", repo.origin()}, {"PATH", "/usr/bin:/bin"}});
+    }
+    std::string call(const std::string& method, const std::string& args) { return answer(*session, method, args); }
+
+    TempDir temp;
+    std::string steam = temp / "data/Steam";
+    std::string userReg = steam + "/steamapps/compatdata/480/pfx/user.reg";
+    FakeRepo repo;
+    LoopbackServer catalogue;
+    std::unique_ptr<CallSession> session;
+};
+
+TEST_F(HarnessProtonTest, InstallSetsTheOverrideOrAsksForAFirstStart) {
+    ASSERT_NE(call("Games", "[]").find(R"("result":[)"), std::string::npos);
+    EXPECT_EQ(call("Install", R"(["g","Ns-Mod"])"), R"("result":["Loader-Pack","Ns-Mod"])");
+    EXPECT_EQ(readText(userReg), "WINE REGISTRY Version 2\n\n[Software\\\\Wine\\\\DllOverrides] 1702688760\n"
+                                 "\"winhttp\"=\"native,builtin\"\n");
+    EXPECT_NE(call("GameState", R"(["g"])").find(R"("bepinex":true,"modsEnabled":true,)"), std::string::npos);
+    EXPECT_NE(call("GameState", R"(["g"])").find(R"("proton":"ready"})"), std::string::npos);
+
+    EXPECT_EQ(call("Install", R"(["h","Ns-Mod"])"), R"("result":["Loader-Pack","Ns-Mod"])");
+    EXPECT_NE(call("GameState", R"(["h"])").find(R"("proton":"first-run"})"), std::string::npos);
+    EXPECT_FALSE(fs::exists(steam + "/steamapps/compatdata/481"));
+    EXPECT_EQ(call("Launch", R"(["h"])"), R"("result":null)");
+    EXPECT_EQ(session->finish(), 0);
 }
 
 }  // namespace

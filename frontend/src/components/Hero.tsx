@@ -82,6 +82,9 @@ export function Hero(props: Props) {
         <div class="hero-actions">
           <HeroActions {...props} />
         </div>
+        {game.supported && props.gameState?.proton === 'first-run' && (
+          <p class="hero-note">Запустите игру один раз через Steam — после этого моды заработают.</p>
+        )}
       </div>
     </section>
   );

@@ -21,6 +21,7 @@ interface Folder {
   modsEnabled: boolean;
   installed: Record<string, string>;
   explicit: Record<string, boolean>;
+  proton?: GameState['proton'];
 }
 
 const PACK = 'BepInEx-BepInExPack';
@@ -145,13 +146,15 @@ export function createWorld(options: MockOptions, emit: Emit) {
       installed: { [PACK]: '5.4.2100', 'Kovrik-MoreCompany': '1.0.0', 'Kovrik-ConfigSync': '1.4.0' },
       explicit: { [PACK]: false, 'Kovrik-MoreCompany': true, 'Kovrik-ConfigSync': false },
     },
+    // As on Linux before the game's first start: Proton has not made its prefix yet.
     'content-warning': {
-      path: 'D:\\SteamLibrary\\steamapps\\common\\Content Warning',
+      path: '/home/player/.local/share/Steam/steamapps/common/Content Warning',
       manual: false,
       bepinex: false,
       modsEnabled: false,
       installed: {},
       explicit: {},
+      proton: 'first-run',
     },
   };
 
@@ -169,8 +172,8 @@ export function createWorld(options: MockOptions, emit: Emit) {
 
   function gameState(id: string): GameState {
     const f = folders[id];
-    if (!f) return { path: '', found: false, manual: false, bepinex: false, modsEnabled: false, installed: {}, explicit: {} };
-    return { path: f.path, found: true, manual: f.manual, bepinex: f.bepinex, modsEnabled: f.bepinex && f.modsEnabled, installed: { ...f.installed }, explicit: { ...f.explicit } };
+    if (!f) return { path: '', found: false, manual: false, bepinex: false, modsEnabled: false, installed: {}, explicit: {}, proton: '' };
+    return { path: f.path, found: true, manual: f.manual, bepinex: f.bepinex, modsEnabled: f.bepinex && f.modsEnabled, installed: { ...f.installed }, explicit: { ...f.explicit }, proton: f.proton ?? '' };
   }
 
   async function install(id: string, pkg: string): Promise<string[]> {

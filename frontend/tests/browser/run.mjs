@@ -258,12 +258,18 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     await page.locator('.game', { hasText: 'Content Warning' }).click();
     await page.getByRole('button', { name: 'Открыть папку игры' }).waitFor();
     assert((await page.getByRole('switch').count()) === 0, 'no switch without BepInEx');
+    // Proton has no prefix for this game yet: one line under the actions says what to do.
+    const firstRun = page.locator('.hero-note');
+    await firstRun.waitFor();
+    assert((await firstRun.textContent()) === 'Запустите игру один раз через Steam — после этого моды заработают.',
+      `first-run note: ${await firstRun.textContent()}`);
     await page.getByRole('tab', { name: /Установлено/ }).click();
     await page.getByText('Здесь появятся моды, которые вы поставите через Дравну.').waitFor();
     const urls = (await calls(page)).filter((c) => c.method === 'OpenURL').map((c) => c.args[0]);
     assert(urls.join() === 'https://dravna.ru/peak/kak-ustanovit-mody/', `OpenURL: ${urls}`);
     await page.locator('.game', { hasText: 'Lethal Company' }).click();
     await page.waitForFunction(() => document.querySelectorAll('.card').length === 60);
+    assert((await page.locator('.hero-note').count()) === 0, 'no Proton note for a game that is ready');
   });
 
   await check(`${tag}: the highlight band sits on the current game in every group, scrolled and filtered`, async () => {
