@@ -27,8 +27,9 @@ set_source_files_properties(${DRAVNA_RESOURCES} PROPERTIES
   OBJECT_DEPENDS "${DRAVNA_ICON};${CMAKE_CURRENT_SOURCE_DIR}/platform/windows/resources/dravna.manifest")
 
 # Until the WebView2 shell exists, the program is the headless start-up of
-# core/main.cpp; the window shell will add its sources to this same target.
-target_sources(dravna PRIVATE ${DRAVNA_RESOURCES})
+# app/main.cpp; the window shell will add its sources to this target.
+add_executable(dravna app/main.cpp ${DRAVNA_RESOURCES})
+target_link_libraries(dravna PRIVATE dravna-system)
 set_target_properties(dravna PROPERTIES WIN32_EXECUTABLE ON)
 
 add_subdirectory(tests/windows)
