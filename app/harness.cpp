@@ -6,6 +6,7 @@
 #include <deque>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -109,31 +110,51 @@ private:
     Output& out_;
 };
 
+// A member that must be a text when present; absent gives "".
+Result<std::string> textMember(const json::Value& request, std::string_view name) {
+    const json::Value* v = request.find(name);
+    if (!v) return std::string();
+    if (!v->isString()) return fail("неверный запрос: поле " + std::string(name) + " должно быть текстом");
+    return v->text;
+}
+
+// Handles one request line; answers what must be printed at once, if anything.
+std::optional<std::string> serveLine(App& app, RecordingShell& shell, Output& out, std::vector<std::thread>& calls,
+                                     const std::string& line) {
+    auto request = json::parse(line);
+    if (!request || !request->isObject())
+        return "{\"error\":" + text(request ? "запрос должен быть объектом" : request.error().message()) + "}";
+    const json::Value* id = request->find("id");
+    const std::string idText = id ? encodeJson(*id) : "null";
+    const auto refuse = [&](const Error& e) { return "{\"id\":" + idText + ",\"error\":" + text(e.message()) + "}"; };
+    if (request->find("shell")) {
+        auto kind = textMember(*request, "shell");
+        if (!kind) return refuse(kind.error());
+        const char* field = *kind == "folder-error" ? "message" : "answer";
+        auto value = textMember(*request, field);
+        if (!value) return refuse(value.error());
+        if (*kind == "folder") shell.queueAnswer(*value);
+        else if (*kind == "folder-error") shell.queueAnswer(fail(*value));
+        return std::nullopt;
+    }
+    auto method = textMember(*request, "call");
+    if (!method) return refuse(method.error());
+    const json::Value* given = request->find("args");
+    json::Value args = given ? *given : json::Value::of(json::Value::Type::Array);
+    calls.emplace_back([&app, &out, idText, method = *method, args = std::move(args)] {
+        auto r = invoke(app, method, args);
+        if (r) out.line("{\"id\":" + idText + ",\"result\":" + *r + "}");
+        else out.line("{\"id\":" + idText + ",\"error\":" + text(r.error().message()) + "}");
+    });
+    return std::nullopt;
+}
+
 void serve(App& app, RecordingShell& shell, Output& out) {
     std::vector<std::thread> calls;
     std::string line;
     while (std::getline(std::cin, line)) {
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-        auto request = json::parse(line);
-        if (!request || !request->is_object()) {
-            out.line("{\"error\":" + text(request ? "запрос должен быть объектом" : request.error().message()) + "}");
-            continue;
-        }
-        const json::Value id = request->value("id", json::Value());
-        const std::string idText = id.dump();
-        if (request->contains("shell")) {
-            const std::string kind = request->value("shell", "");
-            if (kind == "folder") shell.queueAnswer(request->value("answer", ""));
-            else if (kind == "folder-error") shell.queueAnswer(fail(request->value("message", "")));
-            continue;
-        }
-        const std::string method = request->value("call", "");
-        json::Value args = request->value("args", json::Value::array());
-        calls.emplace_back([&app, &out, idText, method, args = std::move(args)] {
-            auto r = invoke(app, method, args);
-            if (r) out.line("{\"id\":" + idText + ",\"result\":" + *r + "}");
-            else out.line("{\"id\":" + idText + ",\"error\":" + text(r.error().message()) + "}");
-        });
+        if (auto answer = serveLine(app, shell, out, calls, line)) out.line(*answer);
     }
     for (auto& t : calls) t.join();
     app.waitForBackgroundTasks();

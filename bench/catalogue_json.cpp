@@ -1,5 +1,6 @@
 // Decodes a mods document into records and encodes it back for the page, as
-// Mods does; with --generate, writes such a document first.
+// Mods does; with --generate, writes such a document first, and with
+// --generate-wide one whose single mod has COUNT members no field reads.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -35,9 +36,16 @@ static std::string generate(int count) {
     return encodeJson(mods);
 }
 
+static std::string generateWide(int count) {
+    std::string doc = R"([{"name":"wide")";
+    for (int i = 0; i < count; ++i) doc += ",\"k" + std::to_string(i) + "\":" + std::to_string(i);
+    return doc + "}]";
+}
+
 int main(int argc, char** argv) {
-    if (argc == 4 && std::string(argv[1]) == "--generate") {
-        auto written = writeFileAtomic(argv[3], generate(std::stoi(argv[2])));
+    if (argc == 4 && (std::string(argv[1]) == "--generate" || std::string(argv[1]) == "--generate-wide")) {
+        const int count = std::stoi(argv[2]);
+        auto written = writeFileAtomic(argv[3], std::string(argv[1]) == "--generate" ? generate(count) : generateWide(count));
         return written ? 0 : 1;
     }
     if (argc != 2) {

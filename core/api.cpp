@@ -15,11 +15,11 @@ using Handler = std::function<Result<std::string>(App&, const Args&, std::string
 template <class T>
 bool convert(const Args& v, T& out) {
     if constexpr (std::is_same_v<T, bool>) {
-        if (!v.is_boolean()) return false;
-        out = v.get<bool>();
+        if (!v.isBoolean()) return false;
+        out = v.boolean;
     } else {
-        if (!v.is_string()) return false;
-        out = v.get<std::string>();
+        if (!v.isString()) return false;
+        out = v.text;
     }
     return true;
 }
@@ -39,11 +39,11 @@ template <class... P, class F>
 Handler op(F f) {
     return [f](App& app, const Args& args, std::string_view name) -> Result<std::string> {
         const auto refuse = [&] { return fail("неверные аргументы вызова " + std::string(name)); };
-        if (!args.is_array() || args.size() != sizeof...(P)) return refuse();
+        if (!args.isArray() || args.items.size() != sizeof...(P)) return refuse();
         std::tuple<std::remove_cvref_t<P>...> values;
         bool ok = true;
         size_t i = 0;
-        std::apply([&](auto&... v) { ((ok = ok && convert(args[i++], v)), ...); }, values);
+        std::apply([&](auto&... v) { ((ok = ok && convert(args.items[i++], v)), ...); }, values);
         if (!ok) return refuse();
         using Out = decltype(std::apply([&](auto&... v) { return std::invoke(f, app, v...); }, values));
         if constexpr (std::is_void_v<Out>) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/folder_claims.h"
 #include "core/http.h"
 #include "core/records.h"
 #include "core/tasks.h"
@@ -90,14 +91,23 @@ private:
     bool busy = false;
 
     std::mutex stateMu;  // serialises state reads, changes and saves
+    FolderClaims folderClaims;  // game folders whose manifest an operation rewrites
     Platform platform;
     AppOptions options;
     BackgroundTasks tasks;
 };
 
+// Each body is decoded into a fresh copy of target, kept only when accepted,
+// so a rejected answer leaves none of its values behind.
 template <class T>
 Result<void> App::fetchJSON(const std::string& url, const std::string& cacheName, T& target) {
-    auto r = fetchDocument(url, cacheName, [&](std::string_view body) { return decodeJson(body, target); });
+    const T original = target;
+    auto r = fetchDocument(url, cacheName, [&](std::string_view body) -> Result<void> {
+        T fresh = original;
+        DRAVNA_TRY(decodeJson(body, fresh));
+        target = std::move(fresh);
+        return {};
+    });
     if (!r) return std::unexpected(std::move(r).error());
     return {};
 }

@@ -43,8 +43,6 @@ Result<std::string> App::fetchDocument(const std::string& url, const std::string
     }
     auto cached = cacheFile.empty() ? Result<std::string>(fail("")) : readFile(cacheFile);
     if (!cached) return fail("нет связи с " + std::string(kServiceName) + ": " + failure.message());
-    // The target may hold part of the rejected answer: the cached copy is
-    // decoded into it afresh by the caller's decoder, which replaces lists whole.
     DRAVNA_TRY(decode(*cached));
     return std::move(*cached);
 }

@@ -1,9 +1,10 @@
 #include "core/files.h"
 
+#include "platform/native_file.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <random>
 #include <utility>
 
@@ -77,12 +78,14 @@ Result<std::string> OutputFile::keep() {
 Result<std::string> readFile(const std::string& path) {
     std::error_code ec;
     if (fs::is_directory(fsPath(path), ec)) return std::unexpected(errnoError(EISDIR, path));
-    std::ifstream in(fsPath(path), std::ios::binary);
-    if (!in) return std::unexpected(errnoError(errno ? errno : ENOENT, path));
+    std::FILE* f = openForReading(fsPath(path));
+    if (!f) return std::unexpected(errnoError(errno ? errno : ENOENT, path));
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(f, &std::fclose);
     std::string data;
     char buf[64 * 1024];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) data.append(buf, static_cast<size_t>(in.gcount()));
-    if (in.bad()) return std::unexpected(errnoError(EIO, path));
+    size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
+    if (std::ferror(f)) return std::unexpected(errnoError(EIO, path));
     return data;
 }
 
@@ -115,9 +118,7 @@ Result<void> writeFileAtomic(const std::string& path, std::string_view data) {
         fs::remove(fsPath(tmp), ignored);
         return std::unexpected(std::move(r).error());
     }
-    std::error_code ec;
-    fs::rename(fsPath(tmp), fsPath(path), ec);
-    if (ec) {
+    if (const std::error_code ec = replaceFile(fsPath(tmp), fsPath(path))) {
         std::error_code ignored;
         fs::remove(fsPath(tmp), ignored);
         return std::unexpected(fsError(ec, path));

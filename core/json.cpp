@@ -1,54 +1,123 @@
 #include "core/json.h"
 
 #include "core/text.h"
+#include "core/utf8.h"
+
+#include <nlohmann/json.hpp>
 
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <sstream>
+#include <vector>
 
 namespace dravna::json {
 
-// Every byte that does not start a valid UTF-8 sequence becomes U+FFFD, as
-// the reader must accept such texts instead of refusing the document.
-static std::string sanitizeUtf8(std::string_view in, bool& changed) {
-    changed = false;
-    std::string out;
-    size_t i = 0;
-    while (i < in.size()) {
-        const unsigned char c = static_cast<unsigned char>(in[i]);
-        size_t len = 0;
-        if (c < 0x80) len = 1;
-        else if (c >= 0xC2 && c <= 0xDF) len = 2;
-        else if (c >= 0xE0 && c <= 0xEF) len = 3;
-        else if (c >= 0xF0 && c <= 0xF4) len = 4;
-        bool valid = len > 0 && i + len <= in.size();
-        for (size_t k = 1; valid && k < len; ++k)
-            valid = (static_cast<unsigned char>(in[i + k]) & 0xC0) == 0x80;
-        if (valid && len >= 3) {
-            const unsigned char c1 = static_cast<unsigned char>(in[i + 1]);
-            if (c == 0xE0 && c1 < 0xA0) valid = false;       // overlong
-            if (c == 0xED && c1 >= 0xA0) valid = false;      // surrogate
-            if (c == 0xF0 && c1 < 0x90) valid = false;       // overlong
-            if (c == 0xF4 && c1 >= 0x90) valid = false;      // above U+10FFFF
-        }
-        if (valid) {
-            if (changed) out.append(in.substr(i, len));
-            i += len;
-            continue;
-        }
-        if (!changed) {
-            out.reserve(in.size() + 16);
-            out.append(in.substr(0, i));
-            changed = true;
-        }
-        out += "\xEF\xBF\xBD";
-        ++i;
+namespace {
+
+// What the tokenizer must not see: an unpaired surrogate escape is rewritten
+// as \ufffd, and a number beyond the double range as 0 padded with spaces,
+// its place among the document's numbers remembered. Both keep the length,
+// so syntax errors still point at the right place.
+struct Prepared {
+    std::string text;                  // empty when nothing needed rewriting
+    std::vector<size_t> hugeNumbers;   // ordinals among all number tokens, ascending
+};
+
+int hexValue(std::string_view s, size_t at) {
+    if (at + 4 > s.size()) return -1;
+    int v = 0;
+    for (size_t k = at; k < at + 4; ++k) {
+        const char c = s[k];
+        int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (d < 0) return -1;
+        v = v * 16 + d;
     }
-    return out;
+    return v;
 }
 
-static std::string syntaxError(std::string_view text, size_t bytePos) {
+bool isHigh(int u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool isLow(int u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+// True when a number token lies above the double range (below it, the
+// tokenizer reads zero or a subnormal, which is fine).
+bool overflowsDouble(std::string_view token) {
+    double ignored = 0;
+    const char* first = token.data() + (token.starts_with('-') ? 1 : 0);
+    const auto [ptr, ec] = std::from_chars(first, token.data() + token.size(), ignored);
+    if (ec != std::errc::result_out_of_range) return false;
+    // Decimal magnitude: digits before the point (leading zeros aside), or
+    // minus the zeros after it, plus the exponent.
+    const size_t e = token.find_first_of("eE");
+    const std::string_view mantissa = token.substr(0, e);
+    long long exponent = 0;
+    if (e != std::string_view::npos) {
+        std::string_view digits = token.substr(e + 1);
+        const bool negative = digits.starts_with('-');
+        if (digits.starts_with('-') || digits.starts_with('+')) digits.remove_prefix(1);
+        for (char c : digits) exponent = std::min(exponent * 10 + (c - '0'), 1000000000LL);
+        if (negative) exponent = -exponent;
+    }
+    long long magnitude = 0;
+    bool seenNonZero = false, afterPoint = false;
+    for (char c : mantissa) {
+        if (c == '.') afterPoint = true;
+        if (c < '0' || c > '9') continue;
+        if (!afterPoint && (seenNonZero || c != '0')) {
+            seenNonZero = true;
+            ++magnitude;
+        } else if (afterPoint && !seenNonZero) {
+            if (c != '0') seenNonZero = true;
+            else --magnitude;
+        }
+    }
+    return magnitude + exponent > 0;
+}
+
+Prepared prepare(std::string_view in) {
+    Prepared p;
+    const auto edit = [&]() -> std::string& {
+        if (p.text.empty()) p.text.assign(in);
+        return p.text;
+    };
+    size_t numbers = 0;
+    size_t i = 0;
+    while (i < in.size()) {
+        const char c = in[i];
+        if (c == '"') {
+            for (++i; i < in.size() && in[i] != '"'; ++i) {
+                if (in[i] != '\\') continue;
+                if (i + 1 < in.size() && in[i + 1] == 'u') {
+                    const int u = hexValue(in, i + 2);
+                    const bool paired =
+                        isHigh(u) && i + 6 <= in.size() && in.substr(i + 6, 2) == "\\u" && isLow(hexValue(in, i + 8));
+                    if (paired) {
+                        i += 11;
+                        continue;
+                    }
+                    if (isHigh(u) || isLow(u)) edit().replace(i + 2, 4, "fffd");
+                }
+                ++i;
+            }
+            ++i;
+            continue;
+        }
+        if (c == '-' || (c >= '0' && c <= '9')) {
+            const size_t end = in.find_first_not_of("+-0123456789.eE", i);
+            const std::string_view token = in.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i);
+            if (overflowsDouble(token)) {
+                p.hugeNumbers.push_back(numbers);
+                edit().replace(i, token.size(), "0" + std::string(token.size() - 1, ' '));
+            }
+            ++numbers;
+            i += token.size();
+            continue;
+        }
+        ++i;
+    }
+    return p;
+}
+
+std::string syntaxError(std::string_view text, size_t bytePos) {
     if (bytePos > text.size()) bytePos = text.size();
     size_t line = 1, column = 1;
     for (size_t i = 0; i + 1 < bytePos; ++i) {
@@ -64,21 +133,129 @@ static std::string syntaxError(std::string_view text, size_t bytePos) {
     return "неверный JSON: строка " + std::to_string(line) + ", позиция " + std::to_string(column);
 }
 
+// Deeper documents are refused rather than risking the stack in the
+// recursive reader and destructor.
+constexpr size_t kMaxDepth = 512;
+
+// Builds our tree from the tokenizer's events.
+class Builder final : public nlohmann::json_sax<nlohmann::json> {
+public:
+    Builder(const std::vector<size_t>& hugeNumbers) : huge_(hugeNumbers) {}
+
+    bool null() override { return scalar(Value{}); }
+    bool boolean(bool b) override {
+        Value v = Value::of(Value::Type::Boolean);
+        v.boolean = b;
+        return scalar(std::move(v));
+    }
+    bool number_integer(number_integer_t n) override {
+        Value v = Value::of(Value::Type::Integer);
+        v.integer = n;
+        return number(std::move(v));
+    }
+    bool number_unsigned(number_unsigned_t n) override {
+        Value v = Value::of(Value::Type::Unsigned);
+        v.unsignedInteger = n;
+        return number(std::move(v));
+    }
+    bool number_float(number_float_t d, const string_t&) override {
+        Value v = Value::of(Value::Type::Float);
+        v.number = d;
+        return number(std::move(v));
+    }
+    bool string(string_t& s) override {
+        Value v = Value::of(Value::Type::String);
+        v.text = std::move(s);
+        return scalar(std::move(v));
+    }
+    bool binary(binary_t&) override { return false; }
+    bool start_object(std::size_t) override { return open(Value::Type::Object); }
+    bool key(string_t& k) override {
+        stack_.back()->members.push_back(Member{std::move(k), Value{}});
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(Value::Type::Array); }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) override {
+        errorAt_ = position;
+        return false;
+    }
+
+    Value root;
+    size_t errorAt_ = 0;
+    bool tooDeep = false;
+
+private:
+    // Where the next value goes: the root, the end of the open array, or the
+    // member whose key came last. Parents never grow while a child is open,
+    // so the pointers on the stack stay valid.
+    Value* slot() {
+        if (stack_.empty()) return &root;
+        Value* parent = stack_.back();
+        if (parent->isArray()) return &parent->items.emplace_back();
+        return &parent->members.back().value;
+    }
+    bool scalar(Value v) {
+        *slot() = std::move(v);
+        return true;
+    }
+    bool number(Value v) {
+        if (nextHuge_ < huge_.size() && huge_[nextHuge_] == numbers_) {
+            v = Value::of(Value::Type::OutOfRange);
+            ++nextHuge_;
+        }
+        ++numbers_;
+        return scalar(std::move(v));
+    }
+    bool open(Value::Type type) {
+        if (stack_.size() >= kMaxDepth) {
+            tooDeep = true;
+            return false;
+        }
+        Value* v = slot();
+        v->type = type;
+        stack_.push_back(v);
+        return true;
+    }
+    bool close() {
+        stack_.pop_back();
+        return true;
+    }
+
+    const std::vector<size_t>& huge_;
+    size_t nextHuge_ = 0;
+    size_t numbers_ = 0;
+    std::vector<Value*> stack_;
+};
+
+}  // namespace
+
+const Value* Value::find(std::string_view key) const {
+    for (auto it = members.rbegin(); it != members.rend(); ++it)
+        if (it->key == key) return &it->value;
+    return nullptr;
+}
+
 Result<Value> parse(std::string_view text, bool firstValueOnly) {
-    bool changed = false;
-    std::string cleaned = sanitizeUtf8(text, changed);
-    const std::string_view src = changed ? std::string_view(cleaned) : text;
+    std::string repaired;
+    if (!isValidUtf8(text)) {
+        repaired = repairUtf8(text);
+        text = repaired;
+    }
+    Prepared prepared = prepare(text);
+    if (!prepared.text.empty()) text = prepared.text;
+    Builder builder(prepared.hugeNumbers);
+    bool ok = false;
     try {
-        if (!firstValueOnly) return Value::parse(src.begin(), src.end());
-        std::istringstream stream{std::string(src)};
-        Value v;
-        stream >> v;
-        return v;
-    } catch (const nlohmann::json::parse_error& e) {
-        return fail(syntaxError(src, e.byte));
+        ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json,
+                                       !firstValueOnly);
     } catch (const std::exception&) {
         return fail("неверный JSON");
     }
+    if (builder.tooDeep) return fail("неверный JSON: слишком глубокая вложенность");
+    if (!ok) return fail(syntaxError(text, builder.errorAt_));
+    return std::move(builder.root);
 }
 
 Error typeError(std::string_view key, std::string_view expected) {
@@ -95,43 +272,54 @@ bool keyMatchesFolded(std::string_view a, std::string_view b) {
 }
 
 Result<void> read(const Value& v, std::string& out, std::string_view key) {
-    if (v.is_null()) return {};
-    if (!v.is_string()) return std::unexpected(typeError(key, "текст"));
-    out = v.get_ref<const std::string&>();
+    if (v.isNull()) return {};
+    if (!v.isString()) return std::unexpected(typeError(key, "текст"));
+    out = v.text;
     return {};
 }
 
 Result<void> read(const Value& v, bool& out, std::string_view key) {
-    if (v.is_null()) return {};
-    if (!v.is_boolean()) return std::unexpected(typeError(key, "да или нет"));
-    out = v.get<bool>();
+    if (v.isNull()) return {};
+    if (!v.isBoolean()) return std::unexpected(typeError(key, "да или нет"));
+    out = v.boolean;
     return {};
 }
 
 Result<void> read(const Value& v, int64_t& out, std::string_view key) {
-    if (v.is_null()) return {};
-    if (v.is_number_integer() && !v.is_number_unsigned()) {
-        out = v.get<int64_t>();
+    using enum Value::Type;
+    if (v.isNull()) return {};
+    if (v.type == Integer) {
+        out = v.integer;
         return {};
     }
-    if (v.is_number_unsigned() && v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
-        out = static_cast<int64_t>(v.get<uint64_t>());
+    if (v.type == Unsigned && v.unsignedInteger <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+        out = static_cast<int64_t>(v.unsignedInteger);
         return {};
     }
     return std::unexpected(typeError(key, "целое число"));
 }
 
 Result<void> read(const Value& v, double& out, std::string_view key) {
-    if (v.is_null()) return {};
-    if (!v.is_number()) return std::unexpected(typeError(key, "число"));
-    out = v.get<double>();
-    return {};
+    using enum Value::Type;
+    if (v.isNull()) return {};
+    switch (v.type) {
+    case Integer: out = static_cast<double>(v.integer); return {};
+    case Unsigned: out = static_cast<double>(v.unsignedInteger); return {};
+    case Float: out = v.number; return {};
+    case Null:
+    case Boolean:
+    case OutOfRange:
+    case String:
+    case Array:
+    case Object: break;
+    }
+    return std::unexpected(typeError(key, "число"));
 }
 
 Result<void> read(const Value& v, Timestamp& out, std::string_view key) {
-    if (v.is_null()) return {};
-    if (!v.is_string()) return std::unexpected(typeError(key, "дата и время"));
-    auto t = parseRfc3339(v.get_ref<const std::string&>());
+    if (v.isNull()) return {};
+    if (!v.isString()) return std::unexpected(typeError(key, "дата и время"));
+    auto t = parseRfc3339(v.text);
     if (!t) return std::unexpected(typeError(key, "дата и время в формате RFC 3339"));
     out = *t;
     return {};
@@ -172,6 +360,12 @@ void Writer::element() {
 static bool needsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\' || c == '<' || c == '>' || c == '&' || c == 0xE2; }
 
 void Writer::string(std::string_view s) {
+    // What the program writes is always valid UTF-8, whatever it was given
+    // (a Linux file name need not be).
+    if (!isValidUtf8(s)) {
+        const std::string repaired = repairUtf8(s);
+        return string(repaired);
+    }
     static constexpr char hex[] = "0123456789abcdef";
     out_ += '"';
     size_t i = 0;
@@ -232,5 +426,26 @@ void write(Writer& w, bool b) { w.boolean(b); }
 void write(Writer& w, int64_t n) { w.integer(n); }
 void write(Writer& w, double d) { w.number(d); }
 void write(Writer& w, const Timestamp& t) { w.string(formatRfc3339(t)); }
+
+void write(Writer& w, const Value& v) {
+    using enum Value::Type;
+    switch (v.type) {
+    case Null:
+    case OutOfRange: return w.null();
+    case Boolean: return w.boolean(v.boolean);
+    case Integer: return w.integer(v.integer);
+    case Unsigned: return w.unsignedInteger(v.unsignedInteger);
+    case Float: return w.number(v.number);
+    case String: return w.string(v.text);
+    case Array: return write(w, v.items);
+    case Object:
+        w.beginObject();
+        for (const auto& m : v.members) {
+            w.key(m.key);
+            write(w, m.value);
+        }
+        return w.endObject();
+    }
+}
 
 }  // namespace dravna::json

@@ -2,7 +2,8 @@
 
 // The program's JSON rules, written once for every record: records declare a
 // field table (`jsonFields`), and the lenient reader and the exact writer below
-// walk it. nlohmann-json only tokenises; the mapping and the output form are ours.
+// walk it. nlohmann-json only tokenises (through its SAX interface); the
+// document tree, the mapping and the output form are ours.
 
 #include <cstdint>
 #include <map>
@@ -12,8 +13,6 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "core/error.h"
 #include "core/timestamp.h"
@@ -50,10 +49,46 @@ concept JsonRecord = requires { jsonFields(std::type_identity<T>{}); };
 
 namespace json {
 
-using Value = nlohmann::ordered_json;
+struct Member;
 
-// Parses text by the program's rules (invalid UTF-8 becomes U+FFFD). With
-// firstValueOnly, whatever follows the first value is not read.
+// A parsed document. Objects keep every member in the order written,
+// duplicates included, so the reader decides repeated keys in document order.
+struct Value {
+    enum class Type { Null, Boolean, Integer, Unsigned, Float, OutOfRange, String, Array, Object };
+
+    Type type = Type::Null;
+    bool boolean = false;
+    int64_t integer = 0;
+    uint64_t unsignedInteger = 0;
+    double number = 0;
+    std::string text;
+    std::vector<Value> items;
+    std::vector<Member> members;
+
+    static Value of(Type t) {
+        Value v;
+        v.type = t;
+        return v;
+    }
+
+    bool isNull() const { return type == Type::Null; }
+    bool isString() const { return type == Type::String; }
+    bool isBoolean() const { return type == Type::Boolean; }
+    bool isArray() const { return type == Type::Array; }
+    bool isObject() const { return type == Type::Object; }
+    // The last member with exactly this key, or nullptr.
+    const Value* find(std::string_view key) const;
+};
+
+struct Member {
+    std::string key;
+    Value value;
+};
+
+// Parses text by the program's rules: invalid UTF-8 and unpaired surrogate
+// escapes become U+FFFD; a number beyond the double range fails only the
+// field that reads it. With firstValueOnly, whatever follows the first value
+// is not read.
 Result<Value> parse(std::string_view text, bool firstValueOnly = false);
 
 Error typeError(std::string_view key, std::string_view expected);
@@ -77,14 +112,14 @@ Result<void> read(const Value& v, R& out, std::string_view key);
 
 template <class T>
 Result<void> readList(const Value& v, std::vector<T>& out, std::string_view key) {
-    if (v.is_null()) {
+    if (v.isNull()) {
         out.clear();
         return {};
     }
-    if (!v.is_array()) return std::unexpected(typeError(key, "список"));
+    if (!v.isArray()) return std::unexpected(typeError(key, "список"));
     out.clear();
-    out.reserve(v.size());
-    for (const auto& item : v) {
+    out.reserve(v.items.size());
+    for (const auto& item : v.items) {
         T element{};
         DRAVNA_TRY(read(item, element, key));
         out.push_back(std::move(element));
@@ -95,7 +130,7 @@ Result<void> readList(const Value& v, std::vector<T>& out, std::string_view key)
 template <class T>
 Result<void> read(const Value& v, List<T>& out, std::string_view key) {
     DRAVNA_TRY(readList(v, static_cast<std::vector<T>&>(out), key));
-    out.present = v.is_array();
+    out.present = v.isArray();
     return {};
 }
 
@@ -106,12 +141,12 @@ Result<void> read(const Value& v, std::vector<T>& out, std::string_view key) {
 
 template <class T>
 Result<void> read(const Value& v, std::map<std::string, T>& out, std::string_view key) {
-    if (v.is_null()) {
+    if (v.isNull()) {
         out.clear();
         return {};
     }
-    if (!v.is_object()) return std::unexpected(typeError(key, "объект"));
-    for (const auto& [k, item] : v.items()) {
+    if (!v.isObject()) return std::unexpected(typeError(key, "объект"));
+    for (const auto& [k, item] : v.members) {
         T element{};
         DRAVNA_TRY(read(item, element, k));
         out[k] = std::move(element);
@@ -136,10 +171,10 @@ int selectField(const Tuple& fields, std::string_view key) {
 
 template <JsonRecord R>
 Result<void> read(const Value& v, R& out, std::string_view key) {
-    if (v.is_null()) return {};
-    if (!v.is_object()) return std::unexpected(typeError(key, "объект"));
+    if (v.isNull()) return {};
+    if (!v.isObject()) return std::unexpected(typeError(key, "объект"));
     const auto fields = jsonFields(std::type_identity<R>{});
-    for (const auto& [k, item] : v.items()) {
+    for (const auto& [k, item] : v.members) {
         const int index = selectField(fields, k);
         if (index < 0) continue;
         Result<void> result;
@@ -159,6 +194,7 @@ public:
     void null() { out_ += "null"; }
     void boolean(bool b) { out_ += b ? "true" : "false"; }
     void integer(int64_t n) { out_ += std::to_string(n); }
+    void unsignedInteger(uint64_t n) { out_ += std::to_string(n); }
     void number(double d);
     void string(std::string_view s);
     void beginObject() { open('{'); }
@@ -185,6 +221,7 @@ void write(Writer& w, bool b);
 void write(Writer& w, int64_t n);
 void write(Writer& w, double d);
 void write(Writer& w, const Timestamp& t);
+void write(Writer& w, const Value& v);
 
 template <class T>
 void write(Writer& w, const List<T>& list);

@@ -18,19 +18,26 @@ namespace dravna {
 
 namespace {
 
-// Steam's key-value files are searched, not parsed as a tree.
+// Steam's key-value files are searched, not parsed as a tree. Byte by byte
+// (Latin-1), because Linux folder names need not be UTF-8.
+RE2::Options byteOptions() {
+    RE2::Options options;
+    options.set_encoding(RE2::Options::EncodingLatin1);
+    return options;
+}
+
 const RE2& libraryPattern() {
-    static const RE2 re(R"re("path"\s+"([^"]+)")re");
+    static const RE2 re(R"re("path"\s+"([^"]+)")re", byteOptions());
     return re;
 }
 
 const RE2& installDirPattern() {
-    static const RE2 re(R"re("installdir"\s+"([^"]+)")re");
+    static const RE2 re(R"re("installdir"\s+"([^"]+)")re", byteOptions());
     return re;
 }
 
 const RE2& stateFlagsPattern() {
-    static const RE2 re(R"re("StateFlags"\s+"(\d+)")re");
+    static const RE2 re(R"re("StateFlags"\s+"(\d+)")re", byteOptions());
     return re;
 }
 
@@ -60,8 +67,10 @@ std::vector<std::string> defaultSteamFolders(const Environment& env) {
     const std::string home = env.homeDir();
     if (!home.empty()) folders.push_back(nativeJoin({home, ".steam", "steam"}));
     if (const std::string data = env.dataBase(); !data.empty()) folders.push_back(nativeJoin({data, "Steam"}));
-    if (!home.empty())
+    if (!home.empty()) {
         folders.push_back(nativeJoin({home, ".var", "app", "com.valvesoftware.Steam", ".local", "share", "Steam"}));
+        folders.push_back(nativeJoin({home, "snap", "steam", "common", ".local", "share", "Steam"}));
+    }
     return folders;
 #endif
 }

@@ -22,8 +22,8 @@ namespace {
 
 constexpr std::string_view kBusy = "дождитесь окончания предыдущей установки";
 
-// Holds App's busy flag for one operation: Install and Uninstall both rewrite
-// the game folder's manifest, so they never run at the same time.
+// Holds App's busy flag for one Install: one install at a time, for all
+// games together.
 class BusyFlag {
 public:
     BusyFlag(std::mutex& mu, bool& busy) : mu_(mu), busy_(busy) {}
@@ -118,6 +118,8 @@ Result<std::vector<std::string>> App::Install(const std::string& gameId, const s
     if (!g->Supported) return fail("для " + g->Name + " клиент пока не умеет ставить моды — инструкция есть на сайте");
     const std::string folder = gameDir(*g).first;
     if (folder.empty()) return fail("не нашёл " + g->Name + " на компьютере — укажите папку игры вручную");
+    auto claim = folderClaims.forInstall(folder);
+    if (!claim) return std::unexpected(std::move(claim).error());
     if (running(platform, g->Exe)) return fail("закройте " + g->Name + " перед установкой модов");
 
     auto progress = [&](const std::string& text, double share) {
@@ -142,12 +144,12 @@ Result<std::vector<std::string>> App::Install(const std::string& gameId, const s
 }
 
 Result<void> App::Uninstall(const std::string& gameId, const std::string& pkg) {
-    BusyFlag flag(mu, busy);
-    if (!flag.claim()) return fail(std::string(kBusy));
     auto g = game(gameId);
     if (!g) return std::unexpected(std::move(g).error());
     const std::string folder = gameDir(*g).first;
     if (folder.empty()) return fail("папка игры не найдена");
+    auto claim = folderClaims.forUninstall(folder);
+    if (!claim) return std::unexpected(std::move(claim).error());
     if (running(platform, g->Exe)) return fail("закройте " + g->Name + " перед удалением модов");
     Manifest manifest = loadManifest(folder);
     const auto entry = manifest.Packages.find(pkg);

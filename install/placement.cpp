@@ -100,7 +100,9 @@ Result<std::string> safeJoin(const std::string& gameFolder, std::string_view rel
     const std::string clean = slashJoin({slashed});
     const bool escapes = clean == ".." || clean.starts_with("../");
     const bool rooted = clean.starts_with("/");
-    if (escapes || rooted || hasDriveLetter(clean) || rel.find('\0') != std::string_view::npos)
+    // The game folder itself is never a target: removing it would delete the game.
+    const bool whole = clean.empty() || clean == ".";
+    if (escapes || rooted || whole || hasDriveLetter(clean) || rel.find('\0') != std::string_view::npos)
         return fail("недопустимый путь в архиве: " + std::string(rel));
     return nativeJoin({gameFolder, clean});
 }

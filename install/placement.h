@@ -22,7 +22,8 @@ Placement placeFile(const Game& game, const std::string& fullName, std::string_v
 
 // The native path of rel under gameFolder, or "недопустимый путь в архиве: %s"
 // for anything that would land outside it on Windows or POSIX: a ".." that
-// climbs out, a rooted or UNC path, a drive letter, a NUL byte.
+// climbs out, a rooted or UNC path, a drive letter, a NUL byte, or the game
+// folder itself.
 Result<std::string> safeJoin(const std::string& gameFolder, std::string_view rel);
 
 }  // namespace dravna

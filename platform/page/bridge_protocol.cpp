@@ -29,26 +29,24 @@ std::string emitScript(std::string_view event, std::string_view dataJson) {
 
 PageMessage classifyMessage(std::string_view message) {
     auto posted = json::parse(message);
-    if (!posted || !posted->is_object()) return {};
-    if (const auto window = posted->find("window"); window != posted->end() && window->is_string())
-        return {PageMessage::Kind::Window, window->get<std::string>()};
-    if (const auto painted = posted->find("painted"); painted != posted->end() && painted->is_boolean() && *painted)
+    if (!posted || !posted->isObject()) return {};
+    if (const json::Value* window = posted->find("window"); window && window->isString())
+        return {PageMessage::Kind::Window, window->text};
+    if (const json::Value* painted = posted->find("painted"); painted && painted->isBoolean() && painted->boolean)
         return {PageMessage::Kind::Painted, ""};
     return {};
 }
 
 std::optional<std::string> serveMessage(App& app, std::string_view message) {
     auto call = json::parse(message);
-    if (!call || !call->is_object()) return std::nullopt;
-    const auto id = call->find("id");
-    if (id == call->end() || !id->is_number_integer()) return std::nullopt;
-    const int64_t callId = id->get<int64_t>();
-    const auto method = call->find("method");
-    if (method == call->end() || !method->is_string())
-        return rejectScript(callId, "неверный вызов: нет имени операции");
-    const std::string name = method->get<std::string>();
-    const auto args = call->find("args");
-    auto result = invoke(app, name, args == call->end() ? json::Value() : *args);
+    if (!call || !call->isObject()) return std::nullopt;
+    const json::Value* id = call->find("id");
+    int64_t callId = 0;
+    if (!id || id->isNull() || !json::read(*id, callId, "id")) return std::nullopt;
+    const json::Value* method = call->find("method");
+    if (!method || !method->isString()) return rejectScript(callId, "неверный вызов: нет имени операции");
+    const json::Value* args = call->find("args");
+    auto result = invoke(app, method->text, args ? *args : json::Value());
     if (!result) return rejectScript(callId, result.error().message());
     return resolveScript(callId, *result);
 }

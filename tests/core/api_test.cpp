@@ -17,7 +17,9 @@ struct ApiTest : ::testing::Test {
         app->startup(&shell);
     }
     Result<std::string> call(std::string_view method, const char* args) {
-        return invoke(*app, method, json::Value::parse(args));
+        auto parsed = json::parse(args);
+        if (!parsed) return std::unexpected(parsed.error());
+        return invoke(*app, method, *parsed);
     }
 };
 

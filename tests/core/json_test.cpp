@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
+
 #include "core/records.h"
 
 namespace dravna {
@@ -11,7 +14,7 @@ TEST(JsonRead, KeysSelectFieldsExactlyElseIgnoringCase) {
     EXPECT_EQ(s.LastGame, "a");
     EXPECT_TRUE(s.YandexNever);
 
-    // An exact key is preferred over one that differs in case, whatever the order.
+    // Keys that differ only in case select the same field.
     Game g;
     ASSERT_TRUE(decodeJson(R"({"ID":"folded","id":"exact"})", g));
     EXPECT_EQ(g.ID, "exact");
@@ -41,6 +44,93 @@ TEST(JsonRead, LaterDuplicateWins) {
     ASSERT_TRUE(decodeJson(R"({"name":"first","name":"second","tags":["a"],"tags":["b","c"]})", m));
     EXPECT_EQ(m.Name, "second");
     EXPECT_EQ((std::vector<std::string>(m.Tags)), (std::vector<std::string>{"b", "c"}));
+}
+
+TEST(JsonRead, RepeatedKeysAreDecidedInDocumentOrder) {
+    State s;
+    ASSERT_TRUE(decodeJson(R"({"lastGame":"a","LastGame":"b","lastGame":"c"})", s));
+    EXPECT_EQ(s.LastGame, "c");
+    Game g;
+    ASSERT_TRUE(decodeJson(R"({"ID":"x1","id":"x2","ID":"x3"})", g));
+    EXPECT_EQ(g.ID, "x3");
+    // A map keeps the later of two equal keys, nested records too.
+    Manifest m;
+    ASSERT_TRUE(decodeJson(R"({"packages":{"A-B":{"version":"1"},"C-D":{},"A-B":{"version":"2","Version":"3"}}})", m));
+    EXPECT_EQ(m.Packages.at("A-B").Version, "3");
+    EXPECT_EQ(m.Packages.size(), 2u);
+}
+
+TEST(JsonRead, UnpairedSurrogateEscapesBecomeReplacementCharacter) {
+    struct Case {
+        const char* doc;
+        const char* desc;
+    } cases[] = {
+        {R"({"desc":"cut \ud83d here"})", "cut \xEF\xBF\xBD here"},
+        {R"({"desc":"\ud83d"})", "\xEF\xBF\xBD"},
+        {R"({"desc":"\udc00x"})", "\xEF\xBF\xBDx"},
+        {R"({"desc":"\ud83d\u0041"})", "\xEF\xBF\xBD" "A"},
+        {R"({"desc":"\ud83d\ud83d\ude00"})", "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
+        {R"({"desc":"\ud83d\ude00 ok"})", "\xF0\x9F\x98\x80 ok"},
+        {R"({"desc":"\\ud83d"})", "\\ud83d"},  // an escaped backslash, not an escape
+    };
+    for (const auto& c : cases) {
+        Mod m;
+        auto r = decodeJson(c.doc, m);
+        ASSERT_TRUE(r) << c.doc << ": " << r.error().message();
+        EXPECT_EQ(m.Desc, c.desc) << c.doc;
+    }
+}
+
+TEST(JsonRead, NumbersBeyondTheDoubleRangeFailOnlyTheFieldThatReadsThem) {
+    const std::string huge = "1" + std::string(400, '0');
+    Mod m;
+    auto ignored = decodeJson(R"({"name":"x","junk":1e400,"more":[-1E+999,)" + huge + R"(,1e-400],"dl":5})", m);
+    ASSERT_TRUE(ignored) << ignored.error().message();
+    EXPECT_EQ(m.Name, "x");
+    EXPECT_EQ(m.Dl, 5);
+
+    auto integer = decodeJson(R"({"dl":1e400})", m);
+    ASSERT_FALSE(integer);
+    EXPECT_EQ(integer.error().message(), "неверный JSON: поле dl должно быть: целое число");
+    Progress p;
+    auto number = decodeJson(R"({"share":-)" + huge + "}", p);
+    ASSERT_FALSE(number);
+    EXPECT_EQ(number.error().message(), "неверный JSON: поле share должно быть: число");
+    ASSERT_TRUE(decodeJson(R"({"share":1e-400,"text":"a"})", p));
+    EXPECT_EQ(p.Share, 0);
+    EXPECT_EQ(p.Text, "a");
+}
+
+TEST(JsonRead, DeepNestingIsRefusedNotFollowed) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    Mod m;
+    auto r = decodeJson(R"({"junk":)" + deep + "}", m);
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(r.error().message().starts_with("неверный JSON")) << r.error().message();
+}
+
+// Decoding time must grow with the size of an object, not its square: four
+// times the members may cost about four times the CPU time, never sixteen.
+TEST(JsonRead, DecodingOneLargeObjectIsLinear) {
+    const auto document = [](int members) {
+        std::string doc = "{";
+        for (int i = 0; i < members; ++i) doc += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+        return doc + "\"lastGame\":\"end\"}";
+    };
+    const auto cpuSeconds = [](const std::string& doc) {
+        double best = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            State s;
+            const std::clock_t start = std::clock();
+            EXPECT_TRUE(decodeJson(doc, s));
+            best = std::min(best, static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
+            EXPECT_EQ(s.LastGame, "end");
+        }
+        return best;
+    };
+    const double small = cpuSeconds(document(25000));
+    const double large = cpuSeconds(document(100000));
+    EXPECT_LT(large, 10 * std::max(small, 0.002)) << "25,000 members: " << small << " s, 100,000: " << large << " s";
 }
 
 TEST(JsonRead, InvalidUtf8InTextBecomesReplacementCharacter) {
@@ -167,6 +257,17 @@ TEST(JsonWrite, CompactFormForThePage) {
     GameState gs;
     EXPECT_EQ(encodeJson(gs),
               R"({"path":"","found":false,"manual":false,"bepinex":false,"modsEnabled":false,"installed":{},"explicit":{}})");
+}
+
+TEST(JsonWrite, OutputIsAlwaysValidUtf8) {
+    EXPECT_EQ(encodeJson(std::string("Games\xff/a\xc3(b\xd0\x9c")), "\"Games\xEF\xBF\xBD/a\xEF\xBF\xBD(b\xd0\x9c\"");
+    GameState gs;
+    gs.Path = "/home/p/\xff\xfe";
+    const std::string page = encodeJson(gs);
+    EXPECT_NE(page.find("\"path\":\"/home/p/\xEF\xBF\xBD\xEF\xBF\xBD\""), std::string::npos) << page;
+    State s;
+    s.Folders["lc"] = "/g/\xe2\x80";
+    EXPECT_NE(encodeJsonIndented(s).find("\"lc\": \"/g/\xEF\xBF\xBD\xEF\xBF\xBD\""), std::string::npos);
 }
 
 TEST(JsonRoundTrip, RecordsSurviveDecodeAndEncode) {

@@ -55,9 +55,10 @@ struct HarnessTest : ::testing::Test {
     // The call's result as JSON text, or "error: " and its message.
     std::string result(const std::string& method, const std::string& args = "[]") {
         const auto v = json::parse(session->call(method, args));
-        if (!v || !v->is_object()) return "no answer";
-        if (v->contains("error")) return "error: " + (*v)["error"].get<std::string>();
-        return v->value("result", json::Value("no result")).dump();
+        if (!v || !v->isObject()) return "no answer";
+        if (const json::Value* e = v->find("error")) return "error: " + e->text;
+        const json::Value* r = v->find("result");
+        return r ? encodeJson(*r) : "no result";
     }
 };
 

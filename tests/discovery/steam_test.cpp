@@ -83,8 +83,11 @@ TEST_F(SteamTest, DefaultFoldersAreTriedInOrderFirstExistingWins) {
     const std::string flatpak = dir / "home/.var/app/com.valvesoftware.Steam/.local/share/Steam";
     const std::string xdg = dir / "home/.local/share/Steam";
     const std::string dotSteam = dir / "home/.steam/steam";
+    const std::string snap = dir / "home/snap/steam/common/.local/share/Steam";
     EXPECT_EQ(steamRoot(platform()), "");
     EXPECT_TRUE(steamLibraries(platform()).empty());
+    fs::create_directories(snap);
+    EXPECT_EQ(steamRoot(platform()), snap);
     // A file in the first place is not a Steam folder.
     writeText(dotSteam, "not a folder");
     fs::create_directories(flatpak);
@@ -153,6 +156,16 @@ TEST_F(SteamTest, AFolderReachedThroughALinkIsListedOnce) {
     fs::create_directory_symlink(real, dir / "home/.steam/steam");
     writeText(real + "/steamapps/libraryfolders.vdf", test::libraryFoldersVdf({real, "/mnt/lib"}));
     EXPECT_EQ(steamLibraries(platform()), (std::vector<std::string>{dir / "home/.steam/steam", "/mnt/lib"}));
+}
+
+// Linux names are bytes: folders whose names are not UTF-8 are still found.
+TEST_F(SteamTest, NamesThatAreNotUtf8StillMatch) {
+    const std::string library = dir / "lib\xff\xfe";
+    const std::string root = steamWithLibraries(test::libraryFoldersVdf({library}));
+    EXPECT_EQ(steamLibraries(platform()), (std::vector<std::string>{root, library}));
+    test::writeAppManifest(library, "10", "4", "Caf\xe9 \xd0");
+    const std::string game = test::writeGameFolder(library, "Caf\xe9 \xd0", {});
+    EXPECT_EQ(findSteamGame(platform(), "10", "", {}), game);
 }
 #endif
 

@@ -2,6 +2,8 @@
 // before any work, the busy rule, and failures partway.
 
 #include <filesystem>
+#include <atomic>
+#include <chrono>
 #include <future>
 
 #include <gtest/gtest.h>
@@ -26,10 +28,13 @@ protected:
         unsupported.Supported = false;
         Game lost = widgetGame();
         lost.ID = "lost";
+        Game second = widgetGame();
+        second.ID = "h";
         List<Game> games;
         games.add(widgetGame());
         games.add(unsupported);
         games.add(lost);
+        games.add(second);
         const std::string body = encodeJson(games);
         catalogue.server().Get("/games.json", [body](const httplib::Request&, httplib::Response& res) {
             res.set_content(body, "application/json");
@@ -37,11 +42,12 @@ protected:
         catalogue.start();
         fs::create_directories(folder);
         writeText(folder + "/Game.exe", "");
+        writeText(other + "/Game.exe", "");
         machine.useFolders(temp);
         fs::create_directories(machine.environment.temp);
         machine.environment.vars = {{"DRAVNA_API", catalogue.url()}, {"DRAVNA_REPO", repo.origin()}};
         State state;
-        state.Folders = {{"g", folder}, {"u", folder}, {"lost", temp / "nowhere"}};
+        state.Folders = {{"g", folder}, {"u", folder}, {"lost", temp / "nowhere"}, {"h", other}};
         writeText(temp / "data/Dravna/state.json", encodeJson(state));
         app.startup(&shell);
         EXPECT_TRUE(app.Games());
@@ -59,6 +65,7 @@ protected:
 
     TempDir temp;
     std::string folder = temp / "game";
+    std::string other = temp / "second game";
     FakeRepo repo;
     LoopbackServer catalogue;
     FakeMachine machine;
@@ -105,22 +112,71 @@ TEST_F(InstallTest, AnExtractionFailureDeletesTheArchive) {
     EXPECT_TRUE(loadManifest(folder).Packages.empty());
 }
 
-// Install and Uninstall both rewrite the manifest: while an install runs,
-// a second install and an uninstall are refused, and afterwards both work.
-TEST_F(InstallTest, OneInstallOrUninstallAtATime) {
+// One install at a time for all games; an uninstall is refused only while an
+// install rewrites the same folder's manifest.
+TEST_F(InstallTest, OneInstallAtATimeAndNoUninstallInTheFolderItWrites) {
     addPackage("Slow");
     addPackage("Other");
+    writeText(other + "/BepInEx/dravna.json", R"({"packages":{"Ns-B":{"version":"1","files":["b.txt"]}}})");
+    writeText(other + "/b.txt", "b");
     repo.serve("Ns-Slow", Serve::Hold);
     auto first = std::async(std::launch::async, [&] { return app.Install("g", "Ns-Slow"); });
     ASSERT_TRUE(repo.waitForRequest("/files/Ns-Slow.zip"));
     EXPECT_EQ(error(app.Install("g", "Ns-Other")), "дождитесь окончания предыдущей установки");
-    EXPECT_EQ(error(app.Uninstall("g", "Ns-Slow")), "дождитесь окончания предыдущей установки");
+    EXPECT_EQ(error(app.Install("h", "Ns-Other")), "дождитесь окончания предыдущей установки");
+    EXPECT_EQ(error(app.Uninstall("g", "Ns-Slow")), "дождитесь окончания установки в этой игре");
+    EXPECT_EQ(error(app.Uninstall("h", "Ns-B")), "no error");
+    EXPECT_FALSE(fs::exists(other + "/b.txt"));
     repo.release();
     auto done = first.get();
     ASSERT_TRUE(done) << done.error().message();
     EXPECT_EQ(*done, std::vector<std::string>{"Ns-Slow"});
     EXPECT_EQ(error(app.Uninstall("g", "Ns-Slow")), "no error");
     EXPECT_EQ(error(app.Install("g", "Ns-Other")), "no error");
+}
+
+// An uninstall held in its running check: an install into another game goes
+// ahead, one into the same folder is refused, and a second uninstall of the
+// same folder waits its turn so neither loses the other's manifest change.
+TEST_F(InstallTest, AnUninstallHoldsOnlyItsOwnFolder) {
+    addPackage("Other");
+    writeText(other + "/BepInEx/dravna.json",
+              R"({"packages":{"Ns-B":{"version":"1","files":["b.txt"]},"Ns-C":{"version":"1","files":["c.txt"]}}})");
+    writeText(other + "/b.txt", "b");
+    writeText(other + "/c.txt", "c");
+    std::promise<void> entered, go;
+    std::shared_future<void> opened = go.get_future().share();
+    std::atomic<bool> firstList{true};
+    machine.processes.beforeList = [&] {
+        if (!firstList.exchange(false)) return;
+        entered.set_value();
+        opened.wait();
+    };
+    auto held = std::async(std::launch::async, [&] { return app.Uninstall("h", "Ns-B"); });
+    entered.get_future().wait();
+    auto second = std::async(std::launch::async, [&] { return app.Uninstall("h", "Ns-C"); });
+    EXPECT_EQ(error(app.Install("h", "Ns-Other")), "дождитесь окончания удаления");
+    EXPECT_EQ(error(app.Install("g", "Ns-Other")), "no error");
+    EXPECT_EQ(second.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    go.set_value();
+    EXPECT_EQ(error(held.get()), "no error");
+    EXPECT_EQ(error(second.get()), "no error");
+    EXPECT_TRUE(loadManifest(other).Packages.empty());
+    EXPECT_FALSE(fs::exists(other + "/b.txt"));
+    EXPECT_FALSE(fs::exists(other + "/c.txt"));
+}
+
+// A damaged manifest never makes Uninstall delete the game folder itself.
+TEST_F(InstallTest, UninstallNeverDeletesTheGameFolder) {
+    writeText(folder + "/BepInEx/dravna.json",
+              R"({"packages":{"Ns-A":{"version":"1","files":[".","a.txt"],"dirs":["", ".", "./", "BepInEx/..", "x/../"]}}})");
+    writeText(folder + "/a.txt", "a");
+    writeText(folder + "/save.dat", "keep");
+    EXPECT_EQ(error(app.Uninstall("g", "Ns-A")), "no error");
+    EXPECT_TRUE(fs::exists(folder + "/save.dat"));
+    EXPECT_TRUE(fs::exists(folder + "/Game.exe"));
+    EXPECT_FALSE(fs::exists(folder + "/a.txt"));
+    EXPECT_TRUE(loadManifest(folder).Packages.empty());
 }
 
 TEST_F(InstallTest, TheBusyFlagIsClearedOnFailure) {

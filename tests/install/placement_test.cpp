@@ -98,7 +98,9 @@ TEST(SafeJoin, KeepsPathsInsideTheGameFolder) {
 TEST(SafeJoin, RefusesEveryWayOut) {
     const std::vector<std::string> ways = {"..", "../x", "a/../../x", "a\\..\\..\\x", "/etc/passwd", "\\Windows\\x.dll",
                                            "\\\\server\\share\\x", "//server/share/x", "C:\\x", "c:/x", "C:x",
-                                           "a/../C:/x", std::string("a\0b", 3)};
+                                           "a/../C:/x", std::string("a\0b", 3),
+                                           // the game folder itself
+                                           "", ".", "./", "a/..", "BepInEx/..", "BepInEx\\plugins\\..\\.."};
     for (const std::string& rel : ways) {
         auto joined = safeJoin("/games/G", rel);
         ASSERT_FALSE(joined) << rel;

@@ -101,6 +101,17 @@ TEST_F(OfferApiTest, OffersTheServiceLinkAndCachesTheConfiguration) {
     EXPECT_EQ(cached.Link, link);
 }
 
+// A rejected answer leaves nothing behind: the cached copy, which has no
+// link, decides alone.
+TEST_F(OfferApiTest, ARejectedAnswerNeverLendsItsLinkToTheCachedCopy) {
+    writeText(dir / "data/Dravna/cache/config.json", "{}");
+    link = R"(https://download.yandex.ru/Yandex.exe","YandexLink":5,"x":")";
+    const Offer offer = makeApp()->YandexOffer();
+    EXPECT_EQ(configHits, 1);
+    EXPECT_FALSE(offer.Show);
+    EXPECT_EQ(offer.Link, "");
+}
+
 TEST_F(OfferApiTest, InsecureLinkFromTheServiceIsNotOffered) {
     for (const std::string l : {"http://download.yandex.ru/Yandex.exe", "HTTPS://download.yandex.ru/Yandex.exe"}) {
         link = l;

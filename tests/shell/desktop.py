@@ -138,13 +138,16 @@ def painted(path):
 class Catalogue:
     """The service's documents on 127.0.0.1, remembering every path asked."""
 
-    def __init__(self):
+    def __init__(self, hold_mods=None):
+        """hold_mods: an Event the mods document waits for before it is answered."""
         self.requests = []
         owner = self
 
         class Handler(BaseHTTPRequestHandler):
             def do_GET(self):
                 owner.requests.append(self.path)
+                if hold_mods and self.path.startswith("/mods/"):
+                    hold_mods.wait(120)
                 documents = {"/games.json": GAMES, f"/mods/{GAME_ID}.json": MODS, "/config.json": {}}
                 if self.path not in documents:
                     self.send_error(404)

@@ -3,14 +3,17 @@
 shows the page centred, the page reaches App, the title bar moves the window
 and its edges resize it, a second start hands over and ends, SIGTERM and the
 page's close button end the program cleanly; once without a session bus
-(socket hand-over) and once with one. Last, a crashed web process brings up
-the crash dialog and ends the program. Run by CTest:
+(socket hand-over) and once with one. A quit while a call still runs hides
+the window and ends the program only when the call has ended; a start in
+between brings the window back. Last, a crashed web process brings up the
+crash dialog and ends the program. Run by CTest:
     smoke.py <path of dravna> <artefact folder>"""
 
 import os
 import signal
 import subprocess
 import sys
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -93,8 +96,7 @@ def check_run(program, display, artefacts, bus=None):
 
         if bus:
             # The page's close button calls Quit.
-            g = display.geometry(display.visible_window("Дравна"))
-            display.xdotool("mousemove", str(g["X"] + g["WIDTH"] - 23), str(g["Y"] + 22), "click", "1")
+            click_close(display)
             how = "the close button"
         else:
             first.send_signal(signal.SIGTERM)
@@ -105,6 +107,52 @@ def check_run(program, display, artefacts, bus=None):
         assert not os.path.exists(os.path.join(home.runtime, SOCKET)), "socket left behind"
         print(f"{mode}: {how} ended the program with status 0")
     finally:
+        if first and first.poll() is None:
+            first.kill()
+            first.wait()
+        catalogue.close()
+        home.close()
+
+
+def click_close(display):
+    g = display.geometry(display.visible_window("Дравна"))
+    display.xdotool("mousemove", str(g["X"] + g["WIDTH"] - 23), str(g["Y"] + 22), "click", "1")
+
+
+def check_quit_while_a_call_runs(program, display):
+    """The page's Mods call is held by the service: the close button hides the
+    window at once, the process waits for the call, a second start shows the
+    window again and calls the quit off; closed once more, the program ends
+    with status 0 as soon as the call has ended."""
+    hold = threading.Event()
+    catalogue, home = Catalogue(hold_mods=hold), Home()
+    first = None
+    try:
+        first = start(program, home.environment(display, catalogue))
+        wait_for("the page to ask for the mods", lambda: catalogue.asked(f"/mods/{GAME_ID}.json"), STARTUP_PATIENCE)
+        wait_for("the window to be shown", lambda: display.visible_window("Дравна"), 60)
+        click_close(display)
+        wait_for("the window to be hidden", lambda: not display.visible_window("Дравна"), 20)
+        time.sleep(1)
+        assert first.poll() is None, "the program ended while a call still ran"
+
+        second = start(program, home.environment(display, catalogue))
+        out, err = second.communicate(timeout=30)
+        assert second.returncode == 0, f"second start ended with {second.returncode}: {err}"
+        wait_for("the window to be shown again", lambda: display.visible_window("Дравна"), 30)
+        time.sleep(1)
+        assert first.poll() is None, "the program ended although it was shown again"
+
+        click_close(display)
+        wait_for("the window to be hidden again", lambda: not display.visible_window("Дравна"), 20)
+        assert first.poll() is None, "the program ended while a call still ran"
+        hold.set()
+        out, err = first.communicate(timeout=60)
+        assert first.returncode == 0, f"status {first.returncode} after the call ended: {err}"
+        assert "Error:" not in err, f"wrote {err!r}"
+        print("quit while a call runs: window hidden, shown again by a second start, program ended after the call")
+    finally:
+        hold.set()
         if first and first.poll() is None:
             first.kill()
             first.wait()
@@ -159,6 +207,7 @@ def main():
             check_run(program, display, artefacts, bus)
         finally:
             bus.close()
+        check_quit_while_a_call_runs(program, display)
         check_web_process_crash(program, display)
     finally:
         display.close()

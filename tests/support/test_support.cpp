@@ -78,6 +78,7 @@ Result<void> FakeProcesses::start(const std::string& program, const std::string&
 }
 
 Result<std::string> FakeProcesses::processList() {
+    if (beforeList) beforeList();
     if (listFails) return fail("нет списка процессов");
     return list;
 }

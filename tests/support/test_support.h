@@ -64,6 +64,7 @@ class FakeProcesses : public Processes {
 public:
     std::string list;              // processList() answer
     bool listFails = false;
+    std::function<void()> beforeList;  // runs first in each processList(), if set
     std::vector<std::vector<std::string>> started;
     std::string signature = "";    // the signature checker's output; "" fails
     Result<std::string> runOutput(const std::string&, const std::vector<std::string>&, const RunOptions&) override;

@@ -104,16 +104,30 @@ void GtkShell::unminimise() {
 
 void GtkShell::show() {
     // A window still waiting for its page shows itself once the page is ready.
+    // A window hidden by a quit that waits for running calls comes back, and
+    // the quit is called off: the user wants the program after all.
     onMainThread([this] {
-        if (window_ && shown_) gtk_window_present(GTK_WINDOW(window_));
+        if (!window_ || !shown_) return;
+        quitting_ = false;
+        gtk_window_present(GTK_WINDOW(window_));
     });
 }
 
+// The window goes away at once, but the program ends only when no call runs
+// any more, so an install is never cut off and a later start still finds a
+// window to show.
 void GtkShell::quit() {
     onMainThread([this] {
-        if (window_) gtk_widget_destroy(window_);
-        if (application_) g_application_quit(G_APPLICATION(application_));
+        quitting_ = true;
+        if (window_) gtk_widget_hide(window_);
+        quitWhenIdle();
     });
+}
+
+void GtkShell::quitWhenIdle() {
+    if (!quitting_ || activeThreads_ > 0) return;
+    if (window_) gtk_widget_destroy(window_);
+    if (application_) g_application_quit(G_APPLICATION(application_));
 }
 
 void GtkShell::openAddress(const std::string& address) {
@@ -162,6 +176,12 @@ void GtkShell::open(GtkApplication* application) {
     g_object_unref(css);
     g_signal_connect(window_, "window-state-event", G_CALLBACK(onWindowState), this);
     g_signal_connect(window_, "destroy", G_CALLBACK(onDestroy), this);
+    // Closed by the window manager: the same as the page's close button.
+    g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer shell) {
+                         static_cast<GtkShell*>(shell)->quit();
+                         return gboolean(TRUE);
+                     }),
+                     this);
 
     view_ = makeWebView();
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
@@ -296,7 +316,10 @@ void GtkShell::runOnThread(std::function<void()> task) {
     ++activeThreads_;
     std::thread([this, task = std::move(task)] {
         task();
-        if (--activeThreads_ == 0) g_main_context_wakeup(nullptr);
+        if (--activeThreads_ == 0) {
+            g_main_context_wakeup(nullptr);
+            onMainThread([this] { quitWhenIdle(); });
+        }
     }).detach();
 }
 

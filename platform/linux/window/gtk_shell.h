@@ -64,6 +64,8 @@ private:
     void failStart(Error error);
     void webProcessDied();
     void sendResizable();
+    // Main thread: ends the run once a quit was asked and no call runs.
+    void quitWhenIdle();
     bool startResize(const GdkEventButton& press);
     void openFolderDialog(const std::string& title, std::shared_ptr<std::promise<Result<std::string>>> answer);
     void settle(FolderRequest* request, Result<std::string> answer);
@@ -85,6 +87,7 @@ private:
     GtkWidget* window_ = nullptr;  // null before open and after the window closed
     WebKitWebView* view_ = nullptr;
     bool shown_ = false;
+    bool quitting_ = false;
     Press lastPress_;
     std::vector<FolderRequest*> folderRequests_;
     std::optional<Error> startError_;

@@ -41,18 +41,24 @@ Result<std::string> instanceDir() {
 }
 
 std::string encodeHandoff(const Handoff& h) {
-    json::Value v = {{"args", h.args}, {"cwd", h.workingDir}};
-    return v.dump(-1, ' ', false, json::Value::error_handler_t::replace);
+    json::Writer w(false);
+    w.beginObject();
+    w.key("args");
+    json::write(w, h.args);
+    w.key("cwd");
+    json::write(w, h.workingDir);
+    w.endObject();
+    return w.take();
 }
 
 std::optional<Handoff> decodeHandoff(std::string_view text) {
     auto v = json::parse(text);
-    if (!v || !v->is_object()) return std::nullopt;
+    if (!v || !v->isObject()) return std::nullopt;
     Handoff h;
-    if (auto cwd = v->find("cwd"); cwd != v->end() && cwd->is_string()) h.workingDir = cwd->get<std::string>();
-    if (auto args = v->find("args"); args != v->end() && args->is_array())
-        for (const auto& a : *args)
-            if (a.is_string()) h.args.push_back(a.get<std::string>());
+    if (const json::Value* cwd = v->find("cwd"); cwd && cwd->isString()) h.workingDir = cwd->text;
+    if (const json::Value* args = v->find("args"); args && args->isArray())
+        for (const auto& a : args->items)
+            if (a.isString()) h.args.push_back(a.text);
     return h;
 }
 
