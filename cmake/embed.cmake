@@ -23,7 +23,7 @@ foreach(rel IN LISTS files)
 endforeach()
 
 set(text "// Generated at build time from ${ROOT}.
-#include \"platform/linux/window/embedded.h\"
+#include \"platform/page/embedded.h\"
 
 namespace dravna {
 namespace {

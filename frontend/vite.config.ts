@@ -34,8 +34,9 @@ export default defineConfig({
   build: {
     outDir: 'dist',
     emptyOutDir: true,
-    target: 'es2020',
-    // WebKitGTK on Linux still wants some -webkit- prefixes; WebView2 is Chromium 94+.
+    // The oldest WebView2 runtime we accept is Chromium 94; WebKitGTK on Linux
+    // is held to Safari 15 (and still wants some -webkit- prefixes).
+    target: ['chrome94', 'safari15'],
     cssTarget: ['chrome94', 'safari15'],
     cssCodeSplit: false,
     modulePreload: false,

@@ -10,7 +10,7 @@ namespace {
 
 // An installer is started only after its signature named the vendor.
 Result<void> checkAndStart(Processes& processes, const std::string& file) {
-    auto output = processes.signatureCheck(file);
+    auto output = runSignatureCheck(processes, file);
     if (!output) return std::unexpected(std::move(output).error());
     DRAVNA_TRY(judgeSignature(*output));
     return processes.startInstaller(file);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace dravna {
 
@@ -18,6 +19,12 @@ std::string trimmedUpper(std::string_view text) {
 }
 
 }  // namespace
+
+Result<std::string> runSignatureCheck(Processes& processes, const std::string& file) {
+    const std::vector<std::string> args(kSignatureArguments.begin(), kSignatureArguments.end());
+    const RunOptions options{.hidden = true, .extraEnv = {{std::string(kSignatureFileVariable), file}}};
+    return processes.runOutput(std::string(kSignatureProgram), args, options);
+}
 
 Result<void> judgeSignature(std::string_view checkerOutput) {
     const std::string verdict = trimmedUpper(checkerOutput);

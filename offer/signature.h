@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/error.h"
+#include "platform/processes.h"
 
 namespace dravna {
 
@@ -20,6 +21,10 @@ inline constexpr std::string_view kSignatureScript =
     "if ($s.Status -eq 'Valid') { $s.SignerCertificate.Subject } else { 'BAD ' + $s.Status }";
 inline constexpr std::array<std::string_view, 4> kSignatureArguments{"-NoProfile", "-NonInteractive", "-Command",
                                                                      kSignatureScript};
+
+// The checker's raw output for the installer, run hidden through the
+// platform's process runner.
+Result<std::string> runSignatureCheck(Processes& processes, const std::string& file);
 
 // Passes only an output that names the vendor and does not start with "BAD".
 Result<void> judgeSignature(std::string_view checkerOutput);

@@ -27,8 +27,6 @@ public:
     virtual Result<std::string> processList() = 0;
     // Shows a folder in the file manager.
     virtual Result<void> openFolder(const std::string& folder) = 0;
-    // The checker's raw output for an installer's signature status and signer.
-    virtual Result<std::string> signatureCheck(const std::string& file) = 0;
     // Starts a downloaded installer with its own folder as working folder.
     virtual Result<void> startInstaller(const std::string& file) = 0;
 };

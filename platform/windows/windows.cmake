@@ -26,9 +26,18 @@ set_source_files_properties(${DRAVNA_RESOURCES} PROPERTIES
   INCLUDE_DIRECTORIES "${CMAKE_CURRENT_SOURCE_DIR}/platform/windows/resources;${CMAKE_CURRENT_BINARY_DIR}/resources"
   OBJECT_DEPENDS "${DRAVNA_ICON};${CMAKE_CURRENT_SOURCE_DIR}/platform/windows/resources/dravna.manifest")
 
-# Until the WebView2 shell exists, the program is the headless start-up of
-# core/main.cpp; the window shell will add its sources to this same target.
-target_sources(dravna PRIVATE ${DRAVNA_RESOURCES})
+# The window: a frameless Win32 window with WebView2, declared by us
+# (platform/windows/window/webview2.h), around the shared page pieces.
+set(DRAVNA_SHELL_FILES)
+include(cmake/page.cmake)
+file(GLOB DRAVNA_WINDOW_SOURCES CONFIGURE_DEPENDS platform/windows/window/*.cpp)
+add_library(dravna-window STATIC ${DRAVNA_WINDOW_SOURCES})
+target_compile_definitions(dravna-window PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE)
+target_link_libraries(dravna-window PUBLIC dravna-page dwmapi shlwapi uuid)
+
+add_executable(dravna app/main.cpp ${DRAVNA_RESOURCES})
+target_link_libraries(dravna PRIVATE dravna-window)
 set_target_properties(dravna PROPERTIES WIN32_EXECUTABLE ON)
 
 add_subdirectory(tests/windows)
+add_subdirectory(tests/windows/window)

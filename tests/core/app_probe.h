@@ -19,6 +19,8 @@ struct AppProbe {
         return app.withState([](State& s) { return s; });
     }
     static std::string dataDir(App& app) { return app.dataDir(); }
+    // The context handle the start-up hook kept (the window shell).
+    static Shell* shell(App& app) { return app.ctx; }
 };
 
 }  // namespace dravna

@@ -1,8 +1,9 @@
-#include "platform/linux/window/bridge_protocol.h"
+#include "platform/page/bridge_protocol.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/linux/window/page_scheme.h"
+#include "platform/page/page_content.h"
 #include "support/test_support.h"
 
 namespace dravna {
@@ -71,6 +72,25 @@ TEST(BridgeScripts, QuoteTextsSoThePageCannotBeInjected) {
               R"(window.__dravna && window.__dravna.reject(3, "a\"b\n\u003c/script\u003e");)");
     EXPECT_EQ(emitScript("progress\");alert(1);//", R"({"share":1})"),
               R"(window.__dravna && window.__dravna.emit("progress\");alert(1);//", {"share":1});)");
+}
+
+TEST(PageMessages, TellCallsWindowRequestsAndThePaintNoticeApart) {
+    using Kind = PageMessage::Kind;
+    const std::tuple<const char*, Kind, const char*> cases[] = {
+        {R"({"id":1,"method":"Info","args":[]})", Kind::Call, ""},
+        {R"({"window":"drag"})", Kind::Window, "drag"},
+        {R"({"window":"resize-se"})", Kind::Window, "resize-se"},
+        {R"({"painted":true})", Kind::Painted, ""},
+        // Anything else goes to the method table, which drops or refuses it.
+        {R"({"painted":false})", Kind::Call, ""},
+        {R"({"window":1})", Kind::Call, ""},
+        {"not json", Kind::Call, ""},
+    };
+    for (const auto& [text, kind, window] : cases) {
+        const PageMessage m = classifyMessage(text);
+        EXPECT_EQ(m.kind, kind) << text;
+        EXPECT_EQ(m.window, window) << text;
+    }
 }
 
 TEST(PageScheme, ServesTextWithItsCharsetAndKnowsItsOrigin) {

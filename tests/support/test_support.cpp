@@ -8,6 +8,7 @@
 #include <httplib.h>
 
 #include "core/files.h"
+#include "offer/signature.h"
 #include "platform/paths.h"
 #ifndef _WIN32
 #include <sys/wait.h>
@@ -67,6 +68,7 @@ std::vector<std::string> FakeRegistry::readStrings(RegistryRoot root, const std:
 
 Result<std::string> FakeProcesses::runOutput(const std::string& program, const std::vector<std::string>&,
                                              const RunOptions&) {
+    if (program == kSignatureProgram && !signature.empty()) return signature;
     return fail("не найдена программа " + program);
 }
 
@@ -82,11 +84,6 @@ Result<std::string> FakeProcesses::processList() {
 }
 
 Result<void> FakeProcesses::openFolder(const std::string& folder) { return start("file-manager", folder); }
-
-Result<std::string> FakeProcesses::signatureCheck(const std::string&) {
-    if (signature.empty()) return fail("проверка подписи недоступна");
-    return signature;
-}
 
 Result<void> FakeProcesses::startInstaller(const std::string& file) {
     started.push_back({file});

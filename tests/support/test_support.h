@@ -66,12 +66,11 @@ public:
     bool listFails = false;
     std::function<void()> beforeList;  // runs first in each processList(), if set
     std::vector<std::vector<std::string>> started;
-    std::string signature = "";    // signatureCheck() answer; "" fails
+    std::string signature = "";    // the signature checker's output; "" fails
     Result<std::string> runOutput(const std::string&, const std::vector<std::string>&, const RunOptions&) override;
     Result<void> start(const std::string& program, const std::string& arg) override;
     Result<std::string> processList() override;
     Result<void> openFolder(const std::string& folder) override;
-    Result<std::string> signatureCheck(const std::string& file) override;
     Result<void> startInstaller(const std::string& file) override;
 };
 

@@ -97,7 +97,7 @@ struct FakeProgram {
 TEST(SignatureCheck, RunsPowerShellWithTheScriptAndTheFileOnlyInTheEnvironment) {
     FakeProgram powershell("powershell");
     const std::string file = "C:\\Users\\Пётр\\AppData\\Local\\Temp\\dravna-yandex-7\\Yandex.exe";
-    auto out = nativePlatform().processes->signatureCheck(file);
+    auto out = runSignatureCheck(*nativePlatform().processes, file);
     ASSERT_TRUE(out) << out.error().message();
     std::vector<std::string> expected(kSignatureArguments.begin(), kSignatureArguments.end());
     expected.push_back("DRAVNA_FILE=" + file);

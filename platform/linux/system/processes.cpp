@@ -130,10 +130,6 @@ Result<std::string> LinuxProcesses::processList() {
 
 Result<void> LinuxProcesses::openFolder(const std::string& folder) { return start("xdg-open", folder); }
 
-Result<std::string> LinuxProcesses::signatureCheck(const std::string&) {
-    return fail("проверка подписи установщика в этой системе недоступна");
-}
-
 Result<void> LinuxProcesses::startInstaller(const std::string&) {
     return fail("установщики Windows в этой системе не запускаются");
 }

@@ -4,21 +4,19 @@
 #include <utility>
 
 #include "platform/address.h"
-#include "platform/linux/window/bridge_protocol.h"
-#include "platform/linux/window/embedded.h"
 #include "platform/linux/window/main_thread.h"
 #include "platform/linux/window/page_scheme.h"
+#include "platform/page/bridge_protocol.h"
+#include "platform/page/embedded.h"
+#include "platform/page/window_script.h"
 
 namespace dravna {
 
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 820, kMinWidth = 960, kMinHeight = 600;
-// A frameless window has no border to grab: presses this close to its edge resize it.
-constexpr int kEdge = 6;
 constexpr GdkRGBA kBackground = {20 / 255.0, 20 / 255.0, 21 / 255.0, 1.0};
 constexpr const char* kWindowCss = "window { background-color: #141415; }";
-constexpr const char* kCrashText = "Веб-движок программы аварийно завершился, программу нужно перезапустить.";
 // The page posts this once it has painted; the window stays unseen until then,
 // or until the fallback after the load, so a broken page still shows.
 constexpr std::string_view kPainted = R"({"painted":true})";
@@ -34,7 +32,8 @@ std::string messageText(WebKitJavascriptResult* result) {
 }
 
 std::optional<GdkWindowEdge> edgeAt(double x, double y, int width, int height) {
-    const bool left = x < kEdge, right = x >= width - kEdge, top = y < kEdge, bottom = y >= height - kEdge;
+    const int edge = kResizeEdge;
+    const bool left = x < edge, right = x >= width - edge, top = y < edge, bottom = y >= height - edge;
     if (top && left) return GDK_WINDOW_EDGE_NORTH_WEST;
     if (top && right) return GDK_WINDOW_EDGE_NORTH_EAST;
     if (bottom && left) return GDK_WINDOW_EDGE_SOUTH_WEST;
@@ -46,17 +45,8 @@ std::optional<GdkWindowEdge> edgeAt(double x, double y, int width, int height) {
     return std::nullopt;
 }
 
-std::string windowScript() {
-    const EmbeddedFile* file = findFile(shellFiles(), "window/window_drag.js");
-    std::string script(file ? file->data : "");
-    const std::string_view token = "DRAVNA_EDGE";
-    if (const size_t at = script.rfind(token); at != std::string::npos)
-        script.replace(at, token.size(), std::to_string(kEdge));
-    return script;
-}
-
 void setDefaultIcon() {
-    const EmbeddedFile* file = findFile(shellFiles(), "resources/app.dravna.client-128.png");
+    const EmbeddedFile* file = findFile(shellFiles(), "linux/resources/app.dravna.client-128.png");
     if (!file) return;
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
     if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(file->data.data()), file->data.size(),
@@ -221,7 +211,7 @@ WebKitWebView* GtkShell::makeWebView() {
     }
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    const std::string script = windowScript();
+    const std::string script = windowScript(kResizeEdge);
     WebKitUserScript* userScript =
         webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -301,7 +291,7 @@ void GtkShell::webProcessDied() {
     GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(window_), GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
                                                GTK_BUTTONS_NONE, "%s", kCrashText);
     gtk_dialog_add_button(GTK_DIALOG(dialog), "Закрыть", GTK_RESPONSE_CLOSE);
-    gtk_window_set_title(GTK_WINDOW(dialog), "Ошибка");
+    gtk_window_set_title(GTK_WINDOW(dialog), kCrashTitle);
     gtk_dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);
     exitStatus_ = -1;
@@ -313,8 +303,7 @@ void GtkShell::sendResizable() {
     GdkWindow* gdkWindow = gtk_widget_get_window(window_);
     const GdkWindowState state = gdkWindow ? gdk_window_get_state(gdkWindow) : GdkWindowState(0);
     const bool resizable = !(state & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN));
-    evaluate(std::string("window.__dravnaWindow && window.__dravnaWindow.setResizable(") +
-             (resizable ? "true" : "false") + ");");
+    evaluate(resizableScript(resizable));
 }
 
 bool GtkShell::startResize(const GdkEventButton& press) {

@@ -1,38 +1,16 @@
 #include "platform/linux/window/page_scheme.h"
 
-#include <array>
 #include <string>
-#include <utility>
 
-#include "platform/linux/window/embedded.h"
+#include "platform/page/page_content.h"
 
 namespace dravna {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kTypes = {{
-    {".html", "text/html; charset=utf-8"},
-    {".js", "text/javascript; charset=utf-8"},
-    {".mjs", "text/javascript; charset=utf-8"},
-    {".css", "text/css; charset=utf-8"},
-    {".json", "application/json; charset=utf-8"},
-    {".txt", "text/plain; charset=utf-8"},
-    {".svg", "image/svg+xml; charset=utf-8"},
-    {".png", "image/png"},
-    {".webp", "image/webp"},
-    {".ico", "image/x-icon"},
-    {".woff2", "font/woff2"},
-    {".woff", "font/woff"},
-    {".ttf", "font/ttf"},
-    {".map", "application/json; charset=utf-8"},
-}};
-
 void serve(WebKitURISchemeRequest* request, gpointer) {
     const std::string uri = webkit_uri_scheme_request_get_uri(request);
-    std::string path = webkit_uri_scheme_request_get_path(request);
-    if (path.starts_with("/")) path.erase(0, 1);
-    if (path.empty()) path = "index.html";
-    const EmbeddedFile* file = isPageAddress(uri) ? findFile(pageFiles(), path) : nullptr;
+    const EmbeddedFile* file = isPageAddress(uri) ? pageFile(webkit_uri_scheme_request_get_path(request)) : nullptr;
     if (!file) {
         GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "нет файла %s", uri.c_str());
         webkit_uri_scheme_request_finish_error(request, error);
@@ -42,12 +20,11 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
     // The data is static, so the stream needs no copy and frees nothing.
     GInputStream* stream = g_memory_input_stream_new_from_data(file->data.data(), gssize(file->data.size()), nullptr);
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, gint64(file->data.size()));
-    const std::string type(mimeType(path));
+    const std::string type(mimeType(file->path));
     webkit_uri_scheme_response_set_content_type(response, type.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    soup_message_headers_append(headers, "Content-Type", type.c_str());
-    soup_message_headers_append(headers, "Content-Security-Policy", std::string(kContentPolicy).c_str());
-    soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+    for (const auto& [name, value] : pageHeaders(file->path))
+        soup_message_headers_append(headers, std::string(name).c_str(), value.c_str());
     webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
@@ -55,12 +32,6 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
 }
 
 }  // namespace
-
-std::string_view mimeType(std::string_view path) {
-    for (const auto& [ext, type] : kTypes)
-        if (path.ends_with(ext)) return type;
-    return "application/octet-stream";
-}
 
 bool isPageAddress(std::string_view uri) { return uri.starts_with(kPageStart); }
 

@@ -13,14 +13,6 @@ inline constexpr std::string_view kPageScheme = "dravna";
 inline constexpr std::string_view kPageOrigin = "dravna://app";
 inline constexpr std::string_view kPageStart = "dravna://app/";
 
-// Scripts only from the page itself; pictures may come from the web.
-inline constexpr std::string_view kContentPolicy =
-    "default-src 'none'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: https:; "
-    "font-src 'self'; connect-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
-
-// The Content-Type for a file name, with a charset for text.
-std::string_view mimeType(std::string_view path);
-
 // True for addresses inside the page's origin.
 bool isPageAddress(std::string_view uri);
 

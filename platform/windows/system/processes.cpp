@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "offer/signature.h"
 #include "platform/paths.h"
 #include "platform/windows/system/windows_system.h"
 
@@ -195,12 +194,6 @@ Result<void> WindowsProcesses::start(const std::string& program, const std::stri
 Result<std::string> WindowsProcesses::processList() { return runOutput("tasklist", {"/FO", "CSV", "/NH"}, {}); }
 
 Result<void> WindowsProcesses::openFolder(const std::string& folder) { return start("explorer", folder); }
-
-Result<std::string> WindowsProcesses::signatureCheck(const std::string& file) {
-    const std::vector<std::string> args(kSignatureArguments.begin(), kSignatureArguments.end());
-    RunOptions options{.hidden = true, .extraEnv = {{std::string(kSignatureFileVariable), file}}};
-    return runOutput(std::string(kSignatureProgram), args, options);
-}
 
 Result<void> WindowsProcesses::startInstaller(const std::string& file) {
     // The shell may hand the file to COM-based handlers on this thread.

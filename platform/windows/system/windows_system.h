@@ -42,7 +42,6 @@ public:
     Result<void> start(const std::string& program, const std::string& arg) override;
     Result<std::string> processList() override;
     Result<void> openFolder(const std::string& folder) override;
-    Result<std::string> signatureCheck(const std::string& file) override;
     Result<void> startInstaller(const std::string& file) override;
 };
 

@@ -1,4 +1,4 @@
-#include "platform/linux/window/embedded.h"
+#include "platform/page/embedded.h"
 
 namespace dravna {
 

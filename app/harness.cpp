@@ -18,6 +18,7 @@
 
 #include "core/api.h"
 #include "core/app.h"
+#include "offer/signature.h"
 #include "platform/environment.h"
 #include "platform/processes.h"
 
@@ -82,6 +83,8 @@ public:
 
     Result<std::string> runOutput(const std::string& program, const std::vector<std::string>& args,
                                   const RunOptions& options) override {
+        if (std::string fake = env_.get("DRAVNA_FAKE_SIGNATURE"); !fake.empty() && program == kSignatureProgram)
+            return fake;
         return real_.runOutput(program, args, options);
     }
     Result<void> start(const std::string& program, const std::string& arg) override {
@@ -95,10 +98,6 @@ public:
 #else
         return start("xdg-open", folder);
 #endif
-    }
-    Result<std::string> signatureCheck(const std::string& file) override {
-        if (std::string fake = env_.get("DRAVNA_FAKE_SIGNATURE"); !fake.empty()) return fake;
-        return real_.signatureCheck(file);
     }
     Result<void> startInstaller(const std::string& file) override {
         out_.line("{\"started\":[" + text(file) + "]}");

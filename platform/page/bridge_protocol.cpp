@@ -1,4 +1,4 @@
-#include "platform/linux/window/bridge_protocol.h"
+#include "platform/page/bridge_protocol.h"
 
 #include "core/api.h"
 #include "core/json.h"
@@ -25,6 +25,16 @@ std::string rejectScript(int64_t id, std::string_view text) {
 
 std::string emitScript(std::string_view event, std::string_view dataJson) {
     return guarded("emit(" + literal(event) + ", " + std::string(dataJson) + ")");
+}
+
+PageMessage classifyMessage(std::string_view message) {
+    auto posted = json::parse(message);
+    if (!posted || !posted->isObject()) return {};
+    if (const json::Value* window = posted->find("window"); window && window->isString())
+        return {PageMessage::Kind::Window, window->text};
+    if (const json::Value* painted = posted->find("painted"); painted && painted->isBoolean() && painted->boolean)
+        return {PageMessage::Kind::Painted, ""};
+    return {};
 }
 
 std::optional<std::string> serveMessage(App& app, std::string_view message) {

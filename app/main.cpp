@@ -4,22 +4,24 @@
 #include "core/app.h"
 
 #ifdef _WIN32
-// FIXME: the WebView2 window shell; until it exists the program only starts up.
-int main() {
-    dravna::App app(dravna::nativePlatform());
-    app.startup(nullptr);
-    return 0;
-}
+#include "platform/windows/window/window.h"
 #else
 #include "platform/linux/window/window.h"
+#endif
 
 int main(int argc, char** argv) {
     dravna::App app(dravna::nativePlatform());
+#ifdef _WIN32
+    // Windows hands the arguments over as UTF-16; the window reads them itself.
+    (void)argc;
+    (void)argv;
+    auto status = dravna::runWindow(app);
+#else
     auto status = dravna::runWindow(app, argc, argv);
+#endif
     if (!status) {
         std::fprintf(stderr, "Error: %s\n", status.error().message().c_str());
         return 0;
     }
     return *status;
 }
-#endif

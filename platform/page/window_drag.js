@@ -1,23 +1,17 @@
 // Moves and resizes for a window without a frame. The page marks its title
 // bar with the CSS custom property --dravna-drag: drag (and its buttons with
 // no-drag); a press there asks the shell to move the window, a double press
-// to toggle maximise. Presses on the window's edge are taken by the shell
-// itself before they reach the page; this script only shows the cursor.
+// to toggle maximise. A press on the window's edge asks for a resize: GTK
+// takes those presses itself before they reach the page, WebView2 leaves
+// them to this script.
 (function (edge) {
   'use strict';
-  const post = (text) => window.webkit.messageHandlers.dravnaWindow.postMessage(text);
+  // WebView2 has one channel for calls and window messages alike.
+  const post = window.webkit
+    ? (text) => window.webkit.messageHandlers.dravnaWindow.postMessage(text)
+    : (text) => window.chrome.webview.postMessage(JSON.stringify({ window: text }));
   const region = (el) =>
     el instanceof Element ? getComputedStyle(el).getPropertyValue('--dravna-drag').trim() : '';
-
-  window.addEventListener(
-    'mousedown',
-    (e) => {
-      if (e.button !== 0 || region(e.target) !== 'drag') return;
-      e.preventDefault();
-      post(e.detail >= 2 ? 'maximise' : 'drag');
-    },
-    true,
-  );
 
   let resizable = true;
   let style = null;
@@ -39,6 +33,22 @@
     const text = name ? `*, *::before, *::after { cursor: ${cursors[name]} !important; }` : '';
     if (style.textContent !== text) style.textContent = text;
   };
+  window.addEventListener(
+    'mousedown',
+    (e) => {
+      if (e.button !== 0) return;
+      const at = edgeAt(e.clientX, e.clientY);
+      if (at) {
+        e.preventDefault();
+        post('resize-' + at);
+        return;
+      }
+      if (region(e.target) !== 'drag') return;
+      e.preventDefault();
+      post(e.detail >= 2 ? 'maximise' : 'drag');
+    },
+    true,
+  );
   window.addEventListener('mousemove', (e) => showCursor(edgeAt(e.clientX, e.clientY)), true);
   document.addEventListener('mouseleave', () => showCursor(''));
 

@@ -1,0 +1,44 @@
+# What both window shells carry: the built page and the shell's own files
+# compiled into the program, with the bridge and page serving that they
+# share (platform/page). Included by the Linux and Windows window builds;
+# DRAVNA_SHELL_FILES names the shell's extra files, relative to platform/.
+
+set(DRAVNA_EMBED_SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/cmake/embed.cmake)
+set(DRAVNA_GENERATED ${CMAKE_CURRENT_BINARY_DIR}/generated)
+
+# The page: frontend/dist as the page build left it, or a placeholder so the
+# program still builds and starts before the page exists.
+set(DRAVNA_PAGE_ROOT ${CMAKE_CURRENT_SOURCE_DIR}/frontend/dist)
+file(GLOB_RECURSE DRAVNA_PAGE_FILES CONFIGURE_DEPENDS ${DRAVNA_PAGE_ROOT}/*)
+if(NOT EXISTS ${DRAVNA_PAGE_ROOT}/index.html)
+  set(DRAVNA_PAGE_ROOT ${CMAKE_CURRENT_BINARY_DIR}/placeholder-page)
+  file(WRITE ${DRAVNA_PAGE_ROOT}/index.html
+    "<!doctype html><html lang=\"ru\"><head><meta charset=\"utf-8\"><title>Дравна</title></head>"
+    "<body style=\"background:#141415;color:#f4f4f4;font:16px sans-serif;padding:60px\">"
+    "Страница не собрана: выполните npm run build в frontend/.</body></html>\n")
+  set(DRAVNA_PAGE_FILES ${DRAVNA_PAGE_ROOT}/index.html)
+endif()
+add_custom_command(
+  OUTPUT ${DRAVNA_GENERATED}/page_files.cpp
+  COMMAND ${CMAKE_COMMAND} -DOUT=${DRAVNA_GENERATED}/page_files.cpp -DFUNCTION=pageFiles
+          -DROOT=${DRAVNA_PAGE_ROOT} -P ${DRAVNA_EMBED_SCRIPT}
+  DEPENDS ${DRAVNA_PAGE_FILES} ${DRAVNA_EMBED_SCRIPT}
+  COMMENT "Embedding the page from ${DRAVNA_PAGE_ROOT}"
+  VERBATIM)
+
+# The shell's own files, paths relative to platform/.
+set(DRAVNA_SHELL_FILES page/window_drag.js ${DRAVNA_SHELL_FILES})
+list(TRANSFORM DRAVNA_SHELL_FILES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/platform/ OUTPUT_VARIABLE DRAVNA_SHELL_PATHS)
+list(JOIN DRAVNA_SHELL_FILES "|" DRAVNA_SHELL_LIST)
+add_custom_command(
+  OUTPUT ${DRAVNA_GENERATED}/shell_files.cpp
+  COMMAND ${CMAKE_COMMAND} -DOUT=${DRAVNA_GENERATED}/shell_files.cpp -DFUNCTION=shellFiles
+          -DROOT=${CMAKE_CURRENT_SOURCE_DIR}/platform -DFILES=${DRAVNA_SHELL_LIST} -P ${DRAVNA_EMBED_SCRIPT}
+  DEPENDS ${DRAVNA_SHELL_PATHS} ${DRAVNA_EMBED_SCRIPT}
+  COMMENT "Embedding the window script"
+  VERBATIM)
+
+file(GLOB DRAVNA_PAGE_SOURCES CONFIGURE_DEPENDS platform/page/*.cpp)
+add_library(dravna-page STATIC ${DRAVNA_PAGE_SOURCES}
+  ${DRAVNA_GENERATED}/page_files.cpp ${DRAVNA_GENERATED}/shell_files.cpp)
+target_link_libraries(dravna-page PUBLIC dravna-system)
