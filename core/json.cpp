@@ -140,7 +140,7 @@ constexpr size_t kMaxDepth = 512;
 // Builds our tree from the tokenizer's events.
 class Builder final : public nlohmann::json_sax<nlohmann::json> {
 public:
-    Builder(const std::vector<size_t>& hugeNumbers) : huge_(hugeNumbers) {}
+    explicit Builder(const std::vector<size_t>& hugeNumbers) : huge_(hugeNumbers) {}
 
     bool null() override { return scalar(Value{}); }
     bool boolean(bool b) override {
@@ -178,12 +178,12 @@ public:
     bool start_array(std::size_t) override { return open(Value::Type::Array); }
     bool end_array() override { return close(); }
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) override {
-        errorAt_ = position;
+        errorAt = position;
         return false;
     }
 
     Value root;
-    size_t errorAt_ = 0;
+    size_t errorAt = 0;
     bool tooDeep = false;
 
 private:
@@ -254,7 +254,7 @@ Result<Value> parse(std::string_view text, bool firstValueOnly) {
         return fail("неверный JSON");
     }
     if (builder.tooDeep) return fail("неверный JSON: слишком глубокая вложенность");
-    if (!ok) return fail(syntaxError(text, builder.errorAt_));
+    if (!ok) return fail(syntaxError(text, builder.errorAt));
     return std::move(builder.root);
 }
 
