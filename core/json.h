@@ -65,11 +65,7 @@ struct Value {
     std::vector<Value> items;
     std::vector<Member> members;
 
-    static Value of(Type t) {
-        Value v;
-        v.type = t;
-        return v;
-    }
+    static Value of(Type t);
 
     bool isNull() const { return type == Type::Null; }
     bool isString() const { return type == Type::String; }
@@ -84,6 +80,13 @@ struct Member {
     std::string key;
     Value value;
 };
+
+// Defined once Member is complete: building a Value needs its member list's type.
+inline Value Value::of(Type t) {
+    Value v;
+    v.type = t;
+    return v;
+}
 
 // Parses text by the program's rules: invalid UTF-8 and unpaired surrogate
 // escapes become U+FFFD; a number beyond the double range fails only the
