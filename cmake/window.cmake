@@ -22,16 +22,10 @@ target_link_libraries(bench-startup-floor PRIVATE PkgConfig::GTK3 PkgConfig::WEB
 # Tests of the shell: the bridge protocol in-process, the real program under Xvfb.
 enable_testing()
 find_package(GTest REQUIRED)
-pkg_check_modules(SHELL_TEST_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
-include(GoogleTest)
 file(GLOB DRAVNA_SHELL_TESTS CONFIGURE_DEPENDS tests/shell/*.cpp)
-add_executable(test-shell ${DRAVNA_SHELL_TESTS} tests/support/test_support.cpp)
-target_include_directories(test-shell PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-target_link_libraries(test-shell PRIVATE dravna-window GTest::gtest_main GTest::gmock PkgConfig::SHELL_TEST_HTTPLIB)
-target_compile_definitions(test-shell PRIVATE
-  DRAVNA_CALL="$<TARGET_FILE:dravna-call>"
-  DRAVNA_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures")
-gtest_discover_tests(test-shell DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+add_executable(test-shell ${DRAVNA_SHELL_TESTS})
+target_link_libraries(test-shell PRIVATE dravna-window dravna-test-support GTest::gtest_main)
+dravna_gtest_runner(test-shell TIMEOUT 120)
 
 find_package(Python3 COMPONENTS Interpreter)
 if(Python3_FOUND)
