@@ -353,12 +353,19 @@ Result<HttpAnswer> httpGetWith(const HttpClient& client, const std::string& url,
     return std::move(*answer);
 }
 
-Result<std::string> httpGetBody(const HttpClient& client, const std::string& url) {
+Result<std::string> httpGetBody(const HttpClient& client, const std::string& url, size_t limit) {
     std::string body;
-    auto r = httpGetWith(client, url, [&](std::string_view chunk) -> Result<void> {
+    const auto tooLarge = [&] { return fail("сервер " + hostOf(url) + " прислал слишком большой ответ"); };
+    auto onStart = [&](const HttpAnswer& answer) -> Result<void> {
+        if (answer.declaredLength > 0 && static_cast<uint64_t>(answer.declaredLength) > limit) return tooLarge();
+        return {};
+    };
+    auto onChunk = [&](std::string_view chunk) -> Result<void> {
+        if (chunk.size() > limit - body.size()) return tooLarge();
         body.append(chunk);
         return {};
-    });
+    };
+    auto r = httpGetWith(client, url, onChunk, onStart);
     if (!r) return std::unexpected(std::move(r).error());
     return body;
 }
