@@ -93,11 +93,7 @@ protected:
     KillTest() {
         List<Game> games;
         games.add(widgetGame());
-        const std::string body = encodeJson(games);
-        catalogue.server().Get("/games.json", [body](const httplib::Request&, httplib::Response& res) {
-            res.set_content(body, "application/json");
-        });
-        catalogue.start();
+        serveGames(catalogue, encodeJson(games));
         repo.add({"Loader", "Pack", "5.4.0", {},
                   zipBytes({{"LoaderPack/doorstop_config.ini", "[UnityDoorstop]\nenabled=true\n"},
                             {"LoaderPack/winhttp.dll", "proxy"},
@@ -138,14 +134,10 @@ protected:
         writeText((w.game() / "BepInEx/dravna.json").string(), R"({"packages":{"Ns-C":{"version":"0.9.0","explicit":true,
             "files":["BepInEx/plugins/Ns-C/Old.dll","BepInEx/config/C.cfg"],"dirs":["BepInEx/plugins/Ns-C"]}}})");
         writeText((w.data() / "state.json").string(), R"({"folders":{"g":)" + encodeJson(w.game().string()) + "}}");
-        fs::create_directories(w.tmp());
-        fs::create_directories(w.root / "home");
         return w;
     }
     std::unique_ptr<CallSession> start(const World& w) {
-        auto session = std::make_unique<CallSession>(std::map<std::string, std::string>{
-            {"HOME", (w.root / "home").string()}, {"XDG_DATA_HOME", (w.root / "data").string()}, {"TMPDIR", w.tmp().string()},
-            {"DRAVNA_API", catalogue.url()}, {"DRAVNA_REPO", repo.origin()}, {"PATH", "/usr/bin:/bin"}});
+        auto session = std::make_unique<CallSession>(sandboxVariables(w.root.string(), catalogue.url(), repo.origin()));
         EXPECT_NE(session->call("Games", "[]").find(R"("result":[)"), std::string::npos);
         return session;
     }

@@ -8,9 +8,18 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <utility>
 
 namespace dravna::test {
+
+std::map<std::string, std::string> sandboxVariables(const std::string& root, const std::string& api,
+                                                    const std::string& repo) {
+    std::filesystem::create_directories(root + "/home");
+    std::filesystem::create_directories(root + "/tmp");
+    return {{"HOME", root + "/home"}, {"XDG_DATA_HOME", root + "/data"}, {"TMPDIR", root + "/tmp"},
+            {"DRAVNA_API", api},      {"DRAVNA_REPO", repo},            {"PATH", "/usr/bin:/bin"}};
+}
 
 CallSession::CallSession(const std::map<std::string, std::string>& env) {
     int in[2], out[2];

@@ -14,6 +14,12 @@
 
 namespace dravna::test {
 
+// The variables of a dravna-call whose home, data and temporary folders lie
+// under root (the home and temporary folders are made), against these
+// catalogue and repository addresses.
+std::map<std::string, std::string> sandboxVariables(const std::string& root, const std::string& api,
+                                                    const std::string& repo);
+
 class CallSession {
 public:
     explicit CallSession(const std::map<std::string, std::string>& env);
