@@ -35,6 +35,9 @@ std::shared_ptr<HttpPool> newHttpPool();
 struct HttpClient {
     // The whole request, redirects and body included.
     std::chrono::milliseconds timeout{20000};
+    // A transfer that receives nothing for this long ends, whatever the
+    // whole limit says (whole seconds, at least one).
+    std::chrono::seconds stallLimit{30};
     // Followed by the client's usual rule when checkRedirect is empty.
     int maxRedirects = 9;
     // When set, redirects are followed by hand: called with each target and

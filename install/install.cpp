@@ -141,7 +141,7 @@ Result<std::vector<std::string>> App::Install(const std::string& gameId, const s
         emit("progress", encodeJson(Progress{.Pkg = pkg, .Text = text, .Share = share}));
     };
     progress("Собираю зависимости…", -1);
-    auto packages = resolve(options.packages, repoOrigin(), pkg, [&](const std::string& line) { progress(line, -1); });
+    auto packages = resolve(options.records, repoOrigin(), pkg, [&](const std::string& line) { progress(line, -1); });
     if (!packages) return std::unexpected(std::move(packages).error());
 
     InstallRun run{*g, folder, pkg, options.packages, platform.environment->tempDir(), progress, loadManifest(folder)};

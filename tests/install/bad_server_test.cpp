@@ -108,7 +108,7 @@ protected:
     }
 
     // A fresh data folder, temporary folder and game folder; an App whose
-    // time limits are short.
+    // time limits are short unless given.
     struct World {
         TempDir dir;
         FakeMachine machine;
@@ -116,7 +116,7 @@ protected:
         RecordingShell shell;
         std::string game() const { return dir / "game"; }
     };
-    std::unique_ptr<World> world() {
+    std::unique_ptr<World> world(milliseconds limit = kLimit) {
         auto w = std::make_unique<World>();
         w->machine.useFolders(w->dir);
         fs::create_directories(w->machine.environment.temp);
@@ -126,8 +126,10 @@ protected:
         state.Folders = {{"g", w->game()}};
         writeText(w->dir / "data/Dravna/state.json", encodeJson(state));
         AppOptions quick;
-        quick.catalogue.timeout = kLimit;
-        quick.packages.timeout = kLimit;
+        for (HttpClient* client : {&quick.catalogue, &quick.records, &quick.packages}) {
+            client->timeout = limit;
+            client->stallLimit = std::chrono::seconds(1);
+        }
         quick.packages.retryPauses = {milliseconds(10), milliseconds(20)};
         w->app = std::make_unique<App>(w->machine.platform(), quick);
         w->app->startup(&w->shell);
@@ -213,6 +215,21 @@ TEST_F(BadServerTest, EachGivesARussianErrorInTimeAndLeavesNothingBehind) {
         EXPECT_EQ(files(w->game()), std::vector<std::string>{"Game.exe"});
         EXPECT_FALSE(fs::exists(w->dir / "data/Dravna/cache/games.json") && c.target == Target::Catalogue);
     }
+}
+
+// A download that stalls ends long before the archives' own generous limit.
+TEST_F(BadServerTest, AStalledDownloadEndsAtTheStallLimit) {
+    auto w = world(std::chrono::minutes(1));
+    ASSERT_TRUE(w->app->Games());
+    badPath = pathOf(Target::Archive);
+    how = Misbehaviour::Silence;
+    const auto begun = Clock::now();
+    auto r = w->app->Install("g", "Ns-Mod");
+    EXPECT_LT(Clock::now() - begun, std::chrono::seconds(4));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message(), "не удалось скачать Mod: сервер 127.0.0.1 не ответил вовремя");
+    EXPECT_EQ(files(w->machine.environment.temp), std::vector<std::string>{});
+    EXPECT_EQ(files(w->game()), std::vector<std::string>{"Game.exe"});
 }
 
 }  // namespace

@@ -233,6 +233,7 @@ TEST_F(KillTest, AnInstallKilledAnywhereLeavesWhatTheNextInstallFinishes) {
     const std::vector<Moment> plan = moments(marks, took);
     ASSERT_EQ(plan.size(), size_t(kKills));
     int cut = 0, leftTemporaries = 0, leftArchives = 0;
+    std::map<std::string, int> phases;  // kills by the last progress text's first word
     for (int i = 0; i < kKills; ++i) {
         SCOPED_TRACE("kill " + std::to_string(i) + " after \"" + plan[i].anchor + "\" + " +
                      std::to_string(plan[i].delay.count()) + " ms");
@@ -242,6 +243,7 @@ TEST_F(KillTest, AnInstallKilledAnywhereLeavesWhatTheNextInstallFinishes) {
             auto session = start(w);
             sendInstall(*session);
             if (killAt(*session, plan[i])) ++cut;
+            ++phases[plan[i].anchor.substr(0, plan[i].anchor.find(' '))];
         }
 
         // The manifest parses whole, and everything it lists is there.
@@ -278,8 +280,9 @@ TEST_F(KillTest, AnInstallKilledAnywhereLeavesWhatTheNextInstallFinishes) {
     }
     // Most moments must fall inside the install, or the test proves little.
     EXPECT_GE(cut, kKills * 4 / 5);
-    std::cout << "[ kills ] " << cut << " cut the install short; left behind: " << leftArchives << " archives, "
-              << leftTemporaries << " temporary siblings; "
+    std::cout << "[ kills ] " << cut << " cut the install short, after:";
+    for (const auto& [word, n] : phases) std::cout << " " << word << " " << n;
+    std::cout << "; left behind: " << leftArchives << " archives, " << leftTemporaries << " temporary siblings; "
               << std::chrono::duration_cast<milliseconds>(Clock::now() - testBegun).count() << " ms in all\n";
 }
 
