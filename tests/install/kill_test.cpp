@@ -54,16 +54,17 @@ std::map<std::string, std::string> snapshot(const fs::path& root) {
     return out;
 }
 
-// The manifest without install times and configuration files: these are
-// kept when present, so whether an install lists one depends on whether an
-// earlier one wrote it, and removal never deletes them either way.
+// The manifest without install times and the files an install writes only
+// when absent (configuration, the loader's settings): whether an install
+// lists one depends on whether an earlier one wrote it, and neither removal
+// nor an update ever deletes them either way.
 std::string comparableManifest(const fs::path& game) {
     Manifest m = loadManifest(game.string());
     for (auto& [name, pkg] : m.Packages) {
         pkg.Installed = {};
         List<std::string> files;
         for (const auto& f : pkg.Files)
-            if (!keptOnRemoval(f)) files.add(f);
+            if (!keptOnRemoval(f) && f != "doorstop_config.ini") files.add(f);
         pkg.Files = std::move(files);
     }
     return encodeJsonIndented(m);
