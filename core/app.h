@@ -22,6 +22,8 @@ namespace dravna {
 // HTTP clients, replaceable so tests can shorten limits or pin host names.
 struct AppOptions {
     HttpClient catalogue = catalogueClient();
+    // Package records are small answers: the catalogue's limit, not the archives'.
+    HttpClient records = catalogueClient();
     HttpClient packages = packageClient();
     HttpClient partner = partnerClient();
 };

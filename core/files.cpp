@@ -2,11 +2,13 @@
 
 #include "platform/native_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <random>
 #include <mutex>
+#include <random>
+#include <set>
 #include <shared_mutex>
 #include <utility>
 
@@ -100,10 +102,78 @@ Result<std::string> readFile(const std::string& path) {
     return data;
 }
 
-static std::string temporarySibling(const std::string& path) {
-    static std::atomic<unsigned> counter{0};
-    thread_local std::mt19937 rng{std::random_device{}()};
-    return path + ".tmp-" + std::to_string(rng() % 1000000) + "-" + std::to_string(counter++);
+namespace {
+
+constexpr std::string_view kTemporaryMark = ".tmp-";
+
+// The names of the temporary files this process is writing now, so
+// removeTemporarySiblings does not take them for a killed process's leftovers
+// (each name is unique to its write, so its folder need not be compared).
+struct Temporaries {
+    std::mutex mu;
+    std::set<std::string> writing;
+};
+
+Temporaries& temporaries() {
+    static Temporaries t;
+    return t;
+}
+
+// Registers a fresh name for the whole write; dropped, it is forgotten.
+class TemporarySibling {
+public:
+    explicit TemporarySibling(const std::string& path) {
+        static std::atomic<unsigned> counter{0};
+        thread_local std::mt19937 rng{std::random_device{}()};
+        path_ = path + std::string(kTemporaryMark) + std::to_string(rng() % 1000000) + "-" + std::to_string(counter++);
+        name_ = utf8Path(fsPath(path_).filename());
+        std::lock_guard lock(temporaries().mu);
+        temporaries().writing.insert(name_);
+    }
+    ~TemporarySibling() {
+        std::lock_guard lock(temporaries().mu);
+        temporaries().writing.erase(name_);
+    }
+    TemporarySibling(const TemporarySibling&) = delete;
+    TemporarySibling& operator=(const TemporarySibling&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_, name_;
+};
+
+bool isDigits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "<base>.tmp-<digits>-<digits>", exactly as TemporarySibling names them.
+bool isTemporaryOf(std::string_view name, std::string_view base) {
+    if (!name.starts_with(base)) return false;
+    name.remove_prefix(base.size());
+    if (!name.starts_with(kTemporaryMark)) return false;
+    name.remove_prefix(kTemporaryMark.size());
+    const size_t dash = name.find('-');
+    return dash != std::string_view::npos && isDigits(name.substr(0, dash)) && isDigits(name.substr(dash + 1));
+}
+
+}  // namespace
+
+void removeTemporarySiblings(const std::string& path) {
+    const fs::path target = fsPath(path);
+    const std::string base = utf8Path(target.filename());
+    if (base.empty()) return;
+    std::error_code ec;
+    fs::directory_iterator it(target.parent_path().empty() ? fs::path(".") : target.parent_path(), ec);
+    // Held through the scan, so no write of this process can start its
+    // temporary unseen meanwhile.
+    std::lock_guard lock(temporaries().mu);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = utf8Path(it->path().filename());
+        std::error_code ignored;
+        if (!isTemporaryOf(name, base) || !fs::is_regular_file(it->symlink_status(ignored))) continue;
+        if (temporaries().writing.contains(name)) continue;
+        fs::remove(it->path(), ignored);
+    }
 }
 
 // Errors name `shown`, the file the caller asked for, not the temporary one.
@@ -123,8 +193,14 @@ static Result<void> writeAndSync(const std::string& path, std::string_view data,
 }
 
 Result<void> writeFileAtomic(const std::string& path, std::string_view data) {
-    const std::string tmp = temporarySibling(path);
-    if (auto r = writeAndSync(tmp, data, path); !r) {
+    return writeFileAtomicWith(path, [&](const std::string& tmp) { return writeAndSync(tmp, data, path); });
+}
+
+Result<void> writeFileAtomicWith(const std::string& path, const std::function<Result<void>(const std::string&)>& write) {
+    removeTemporarySiblings(path);
+    const TemporarySibling sibling(path);
+    const std::string& tmp = sibling.path();
+    if (auto r = write(tmp); !r) {
         std::error_code ignored;
         fs::remove(fsPath(tmp), ignored);
         return std::unexpected(std::move(r).error());

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,8 +46,16 @@ private:
 
 Result<std::string> readFile(const std::string& path);
 // Writes a temporary file beside the target, flushes it and renames it over
-// the target, so a reader never finds half a file.
+// the target, so a reader never finds half a file. Temporary siblings of the
+// target that an earlier, killed process left behind are removed first.
 Result<void> writeFileAtomic(const std::string& path, std::string_view data);
+// The same, with the temporary file written by `write`.
+Result<void> writeFileAtomicWith(const std::string& path,
+                                 const std::function<Result<void>(const std::string& temporary)>& write);
+// Removes the temporary siblings writeFileAtomic left beside this file when
+// its process died (named "<file>.tmp-<digits>-<digits>"), except those this
+// process is writing now. Nothing else is touched; failures are ignored.
+void removeTemporarySiblings(const std::string& path);
 Result<void> makeDirs(const std::string& path);
 
 bool isDirectory(const std::string& path);

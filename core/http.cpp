@@ -2,6 +2,7 @@
 
 #include "core/url.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <mutex>
@@ -300,6 +301,8 @@ std::expected<HttpAnswer, Failure> exchange(const HttpClient& client, const std:
         curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(c, CURLOPT_USERAGENT, client.userAgent.c_str());
         curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max<int64_t>(client.stallLimit.count(), 1)));
         curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onWrite);
         curl_easy_setopt(c, CURLOPT_WRITEDATA, &ex);
@@ -353,12 +356,19 @@ Result<HttpAnswer> httpGetWith(const HttpClient& client, const std::string& url,
     return std::move(*answer);
 }
 
-Result<std::string> httpGetBody(const HttpClient& client, const std::string& url) {
+Result<std::string> httpGetBody(const HttpClient& client, const std::string& url, size_t limit) {
     std::string body;
-    auto r = httpGetWith(client, url, [&](std::string_view chunk) -> Result<void> {
+    const auto tooLarge = [&] { return fail("сервер " + hostOf(url) + " прислал слишком большой ответ"); };
+    auto onStart = [&](const HttpAnswer& answer) -> Result<void> {
+        if (answer.declaredLength > 0 && static_cast<uint64_t>(answer.declaredLength) > limit) return tooLarge();
+        return {};
+    };
+    auto onChunk = [&](std::string_view chunk) -> Result<void> {
+        if (chunk.size() > limit - body.size()) return tooLarge();
         body.append(chunk);
         return {};
-    });
+    };
+    auto r = httpGetWith(client, url, onChunk, onStart);
     if (!r) return std::unexpected(std::move(r).error());
     return body;
 }

@@ -35,6 +35,9 @@ std::shared_ptr<HttpPool> newHttpPool();
 struct HttpClient {
     // The whole request, redirects and body included.
     std::chrono::milliseconds timeout{20000};
+    // A transfer that receives nothing for this long ends, whatever the
+    // whole limit says (whole seconds, at least one).
+    std::chrono::seconds stallLimit{30};
     // Followed by the client's usual rule when checkRedirect is empty.
     int maxRedirects = 9;
     // When set, redirects are followed by hand: called with each target and
@@ -69,8 +72,12 @@ using BodyChunk = std::function<Result<void>(std::string_view)>;
 // requireOk, any status but 200 fails with "сервер ответил %d".
 Result<HttpAnswer> httpGetWith(const HttpClient& client, const std::string& url, const BodyChunk& onChunk,
                                const BodyStart& onStart = {});
-// The whole body of a 200 answer.
-Result<std::string> httpGetBody(const HttpClient& client, const std::string& url);
+// Bodies held in memory stop at this size unless the caller says otherwise.
+inline constexpr size_t kBodyLimit = size_t(64) << 20;
+
+// The whole body of a 200 answer. A body longer than limit, announced or
+// received, fails with "сервер %s прислал слишком большой ответ".
+Result<std::string> httpGetBody(const HttpClient& client, const std::string& url, size_t limit = kBodyLimit);
 
 // A long body that survives a bad connection: a connection that drops or a
 // 5xx answer is retried after each of client.retryPauses, asking with Range

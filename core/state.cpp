@@ -1,5 +1,6 @@
 #include "core/files.h"
 #include "core/app.h"
+#include "core/stale_downloads.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
 
@@ -15,8 +16,10 @@ std::string App::dataDir() {
 
 void App::startup(Shell* shell) {
     ctx = shell;
+    removeStaleDownloads(platform.environment->tempDir());
     const std::string file = nativeJoin({dataDir(), "state.json"});
     std::lock_guard lock(stateMu);
+    removeTemporarySiblings(file);  // a save cut off by a kill
     if (auto text = readFile(file)) {
         // A broken file keeps whatever decoded before the fault; the next save
         // rewrites it whole.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/files.h"
+#include "core/stale_downloads.h"
 #include "platform/paths.h"
 
 namespace dravna {
@@ -31,7 +32,7 @@ std::string randomSuffix() {
 // unless kept.
 Result<std::unique_ptr<OutputFile>> createTempArchive(const std::string& folder) {
     for (int attempt = 0;; ++attempt) {
-        auto file = OutputFile::create(nativeJoin({folder, "dravna-" + randomSuffix() + ".zip"}), "wbx", kBufferSize);
+        auto file = OutputFile::create(nativeJoin({folder, std::string(kArchivePrefix) + randomSuffix() + std::string(kArchiveSuffix)}), "wbx", kBufferSize);
         if (file || errno != EEXIST || attempt == 10) return file;
     }
 }

@@ -73,7 +73,11 @@ Result<InstalledPkg> extractPackage(const Game& game, const std::string& gameFol
         if (!dest) return std::unexpected(std::move(dest).error());
         if (place->keepExisting && fileExists(*dest)) continue;
         if (std::string dir = parentOf(*dest); madeDirs.insert(dir).second) DRAVNA_TRY(makeDirs(dir));
-        if (auto written = writeZipFile(*archive, i, *dest); !written)
+        // A file kept from now on must never stay half written by a kill.
+        auto written = place->keepExisting
+                           ? writeFileAtomicWith(*dest, [&](const std::string& tmp) { return writeZipFile(*archive, i, tmp); })
+                           : writeZipFile(*archive, i, *dest);
+        if (!written)
             return fail(Error::wrap("не удалось записать " + place->target + ": ", std::move(written).error(),
                                     " (закройте игру и попробуйте ещё раз)"));
         record.Files.add(place->target);

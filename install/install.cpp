@@ -75,6 +75,20 @@ struct InstallRun {
     Manifest manifest;
 };
 
+// Removes an older version. The manifest forgets its files before they go:
+// a kill in between leaves untracked files at worst (those in the package's
+// folders go with its next update), never a listed file that is gone.
+Result<void> removeOldVersion(InstallRun& run, InstalledPkg& old) {
+    const InstalledPkg removing = old;
+    List<std::string> kept;
+    for (const auto& file : old.Files)
+        if (keptOnRemoval(file)) kept.add(file);
+    old.Files = std::move(kept);
+    DRAVNA_TRY(saveManifest(run.folder, run.manifest));
+    (void)removePackage(run.folder, removing);
+    return {};
+}
+
 // Installs one resolved package unless it is up to date; answers whether it
 // was downloaded and unpacked.
 Result<bool> installOne(InstallRun& run, const tsPackage& package, size_t position, size_t count) {
@@ -99,7 +113,7 @@ Result<bool> installOne(InstallRun& run, const tsPackage& package, size_t positi
         return fail(Error::wrap("не удалось скачать " + package.Name + ": ", std::move(downloaded).error()));
     const ArchiveFile archive(std::move(*downloaded));
     run.progress("Распаковываю " + label, -1);
-    if (known) (void)removePackage(run.folder, previous->second);
+    if (known) DRAVNA_TRY(removeOldVersion(run, previous->second));
     auto record = extractPackage(run.game, run.folder, fullName, archive.path());
     if (!record) return std::unexpected(std::move(record).error());
     record->Version = package.Latest.Version;
@@ -127,7 +141,7 @@ Result<std::vector<std::string>> App::Install(const std::string& gameId, const s
         emit("progress", encodeJson(Progress{.Pkg = pkg, .Text = text, .Share = share}));
     };
     progress("Собираю зависимости…", -1);
-    auto packages = resolve(options.packages, repoOrigin(), pkg, [&](const std::string& line) { progress(line, -1); });
+    auto packages = resolve(options.records, repoOrigin(), pkg, [&](const std::string& line) { progress(line, -1); });
     if (!packages) return std::unexpected(std::move(packages).error());
 
     InstallRun run{*g, folder, pkg, options.packages, platform.environment->tempDir(), progress, loadManifest(folder)};

@@ -11,6 +11,8 @@ std::string manifestPath(const std::string& gameFolder) { return nativeJoin({bep
 
 Manifest loadManifest(const std::string& gameFolder) {
     Manifest manifest;
+    // A save cut off by a kill left its temporary beside the file.
+    removeTemporarySiblings(manifestPath(gameFolder));
     const auto text = readFile(manifestPath(gameFolder));
     if (!text) return manifest;
     // A damaged file keeps what decoded before the damage; installs go on.

@@ -8,6 +8,8 @@
 
 namespace dravna {
 
+bool keptOnRemoval(std::string_view file) { return startsWithLower(file, "bepinex/config/"); }
+
 Result<void> removePackage(const std::string& gameFolder, const InstalledPkg& pkg) {
     for (const auto& dir : pkg.Dirs) {
         auto path = safeJoin(gameFolder, dir);
@@ -17,8 +19,7 @@ Result<void> removePackage(const std::string& gameFolder, const InstalledPkg& pk
         if (ec) return fail(Error::wrap("не удалось удалить " + dir + ": ", fsError(ec, ""), " (закройте игру)"));
     }
     for (const auto& file : pkg.Files) {
-        // Configuration the user may have edited survives removal and updates.
-        if (startsWithLower(file, "bepinex/config/")) continue;
+        if (keptOnRemoval(file)) continue;
         auto path = safeJoin(gameFolder, file);
         if (!path) continue;
         std::error_code ignored;

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/error.h"
 #include "core/records.h"
 
 namespace dravna {
+
+// Configuration the user may have edited survives removal and updates.
+bool keptOnRemoval(std::string_view file);
 
 // Deletes an installed package's own folders whole and its other files,
 // except its files under BepInEx/config. Leaves the manifest alone.

@@ -24,6 +24,8 @@ namespace {
 const RE2 kVersionSuffix(R"(-\d+\.\d+\.\d+$)");
 
 constexpr int kMaxDepth = 12;
+// A package record is a few kilobytes; far more is not a record.
+constexpr size_t kRecordLimit = size_t(1) << 20;
 constexpr size_t kMaxInFlight = 8;
 
 std::string withoutVersion(std::string dependency) {
@@ -197,7 +199,7 @@ Result<tsPackage> fetchPackage(const HttpClient& client, const std::string& orig
     if (dash == std::string::npos || dash == 0) return fail("неверное имя пакета " + quoteText(fullName));
     const std::string url =
         origin + "/api/experimental/package/" + fullName.substr(0, dash) + "/" + fullName.substr(dash + 1) + "/";
-    auto body = httpGetBody(client, url);
+    auto body = httpGetBody(client, url, kRecordLimit);
     if (!body) return fail(Error::wrap("пакет " + fullName + ": ", std::move(body).error()));
     tsPackage package;
     DRAVNA_TRY(decodeJson(*body, package, true));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/files.h"
+#include "core/stale_downloads.h"
 #include "core/text.h"
 #include "core/url.h"
 #include "offer/vendor.h"
@@ -43,7 +44,7 @@ Result<void> checkIsInstaller(const HttpAnswer& answer) {
 Result<std::string> makeDownloadFolder(const std::string& tempDir) {
     std::mt19937_64 rng{std::random_device{}()};
     for (int attempt = 0;; ++attempt) {
-        std::string dir = nativeJoin({tempDir, "dravna-yandex-" + std::to_string(rng())});
+        std::string dir = nativeJoin({tempDir, std::string(kInstallerFolderPrefix) + std::to_string(rng())});
         std::error_code ec;
         if (std::filesystem::create_directory(fsPath(dir), ec)) return dir;
         if (ec) return std::unexpected(fsError(ec, dir));
@@ -59,7 +60,7 @@ public:
         auto dir = makeDownloadFolder(tempDir);
         if (!dir) return std::unexpected(std::move(dir).error());
         std::unique_ptr<InstallerFile> installer(new InstallerFile(*dir));
-        auto file = OutputFile::create(nativeJoin({*dir, "Yandex.exe"}), "wb", kBufferSize);
+        auto file = OutputFile::create(nativeJoin({*dir, std::string(kInstallerName)}), "wb", kBufferSize);
         if (!file) return std::unexpected(std::move(file).error());
         installer->file_ = std::move(*file);
         return installer;

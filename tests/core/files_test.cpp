@@ -1,12 +1,15 @@
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <iterator>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/files.h"
 #include "core/records.h"
+#include "core/stale_downloads.h"
 #include "support/test_support.h"
 
 namespace dravna {
@@ -58,6 +61,90 @@ TEST(Files, ReadErrorsAreRussian) {
     auto folder = readFile(dir.path());
     ASSERT_FALSE(folder);
     EXPECT_NE(folder.error().message(), "");
+}
+
+namespace fs = std::filesystem;
+
+// A kill between writing the temporary and renaming it leaves the temporary
+// behind; the next write of that file removes it, and nothing that only
+// looks like it.
+TEST(Files, AWriteRemovesTheTemporariesAKilledSaveLeft) {
+    test::TempDir dir;
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"dravna.json.tmp-123-4", true},   {"dravna.json.tmp-0-17", true},   {"dravna.json.tmp-123", false},
+        {"dravna.json.tmp-1-2x", false},   {"dravna.json.tmp--2", false},    {"dravna.json.tmp-a-1", false},
+        {"other.json.tmp-1-2", false},     {"xdravna.json.tmp-1-2", false},  {"dravna.json.bak", false},
+        {"dravna.json.tmp-1-2.old", false}, {"dravna.jso.tmp-1-2", false},
+    };
+    for (const auto& [name, removed] : cases) test::writeText(dir / name, "x");
+    fs::create_directories(dir / "dravna.json.tmp-5-6/inside");
+    ASSERT_TRUE(writeFileAtomic(dir / "dravna.json", "new"));
+    for (const auto& [name, removed] : cases) EXPECT_EQ(fs::exists(dir / name), !removed) << name;
+    EXPECT_TRUE(fs::exists(dir / "dravna.json.tmp-5-6/inside"));
+    EXPECT_EQ(test::readText(dir / "dravna.json"), "new");
+}
+
+// Temporaries that this process is still writing are not leftovers: saves of
+// one file from many threads all succeed.
+TEST(Files, SavesOfOneFileFromManyThreadsKeepEachOthersTemporaries) {
+    test::TempDir dir;
+    const std::string path = dir / "state.json";
+    std::atomic<int> failed{0};
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t)
+        writers.emplace_back([&, t] {
+            for (int n = 0; n < 100; ++n)
+                if (!writeFileAtomic(path, std::string(4096, char('a' + t)))) ++failed;
+        });
+    for (auto& w : writers) w.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+// Only our own downloads, and only once they are a day old: another instance
+// may be downloading into the same folder right now.
+TEST(Files, StaleDownloadsAreRemovedAndNothingElse) {
+    test::TempDir dir;
+    struct Case {
+        std::string name;
+        std::vector<std::string> files;  // relative to name; empty: name is a file itself
+        bool old, removed;
+    };
+    const std::vector<Case> cases = {
+        {"dravna-0123456789abcdef.zip", {}, true, true},
+        {"dravna-fedcba9876543210.zip", {}, false, false},
+        {"dravna-0123456789abcdeg.zip", {}, true, false},
+        {"dravna-0123456789abcde.zip", {}, true, false},
+        {"dravna-notes.zip", {}, true, false},
+        {"my-dravna-0123456789abcdef.zip", {}, true, false},
+        {"dravna-0123456789abcdef.zip.part", {}, true, false},
+        {"dravna-1123456789abcdef.zip", {"inside.txt"}, true, false},
+        {"dravna-yandex-123", {"Yandex.exe"}, true, true},
+        {"dravna-yandex-124", {"Yandex.exe"}, false, false},
+        {"dravna-yandex-125", {"Yandex.exe", "mine.txt"}, true, false},
+        {"dravna-yandex-x25", {"Yandex.exe"}, true, false},
+        {"dravna-yandex-126", {}, true, false},  // a file of that name
+    };
+    const auto dayAgo = fs::file_time_type::clock::now() - kStaleAfter - std::chrono::minutes(1);
+    for (const auto& c : cases) {
+        const std::string path = dir / c.name;
+        if (c.files.empty()) test::writeText(path, "x");
+        for (const auto& f : c.files) test::writeText(path + "/" + f, "x");
+        if (!c.old) continue;
+        for (const auto& f : c.files) fs::last_write_time(path + "/" + f, dayAgo);
+        fs::last_write_time(path, dayAgo);
+    }
+    // An installer folder freshly written to is not stale even if the folder is old.
+    test::writeText(dir / "dravna-yandex-127/Yandex.exe", "x");
+    fs::last_write_time(dir / "dravna-yandex-127", dayAgo);
+    fs::create_directories(dir / "dravna-yandex-128");
+    fs::last_write_time(dir / "dravna-yandex-128", dayAgo);
+
+    removeStaleDownloads(dir.path());
+    for (const auto& c : cases) EXPECT_EQ(fs::exists(dir / c.name), !c.removed) << c.name;
+    EXPECT_TRUE(fs::exists(dir / "dravna-yandex-127/Yandex.exe"));
+    EXPECT_FALSE(fs::exists(dir / "dravna-yandex-128"));
+    removeStaleDownloads(dir / "missing");
 }
 
 }  // namespace

@@ -34,21 +34,13 @@ protected:
     HarnessInstallTest() {
         List<Game> games;
         games.add(widgetGame());
-        const std::string body = encodeJson(games);
-        catalogue.server().Get("/games.json", [body](const httplib::Request&, httplib::Response& res) {
-            res.set_content(body, "application/json");
-        });
-        catalogue.start();
+        serveGames(catalogue, encodeJson(games));
         writeText(folder + "/Game.exe", "");
         writeText(folder + "/doorstop_config.ini", "[UnityDoorstop]\nenabled=false\n");
         writeText(temp / "data/Dravna/state.json", R"({"folders":{"g":")" + folder + R"("}})");
-        fs::create_directories(temp / "tmp");
-        fs::create_directories(temp / "home");
     }
     void start() {
-        session = std::make_unique<CallSession>(std::map<std::string, std::string>{
-            {"HOME", temp / "home"}, {"XDG_DATA_HOME", temp / "data"}, {"TMPDIR", temp / "tmp"},
-            {"DRAVNA_API", catalogue.url()}, {"DRAVNA_REPO", repo.origin()}, {"PATH", "/usr/bin:/bin"}});
+        session = std::make_unique<CallSession>(sandboxVariables(temp.path(), catalogue.url(), repo.origin()));
         ASSERT_NE(session->call("Games", "[]").find(R"("result":[)"), std::string::npos);
     }
     void add(const std::string& ns, const std::string& name, const std::string& version,
@@ -228,11 +220,7 @@ protected:
             games.add(std::move(g));
             writeText(steam + "/steamapps/common/Game " + id + "/Game.exe", "MZ");
         }
-        const std::string body = encodeJson(games);
-        catalogue.server().Get("/games.json", [body](const httplib::Request&, httplib::Response& res) {
-            res.set_content(body, "application/json");
-        });
-        catalogue.start();
+        serveGames(catalogue, encodeJson(games));
         repo.add({"Loader", "Pack", "5.4.0", {},
                   zipBytes({{"LoaderPack/winhttp.dll", "proxy"},
                             {"LoaderPack/doorstop_config.ini", "[UnityDoorstop]\nenabled=true\n"},
@@ -240,11 +228,7 @@ protected:
         repo.add({"Ns", "Mod", "1.0.0", {"Loader-Pack-5.4.0"}, zipBytes({{"plugins/Mod.dll", "mod"}})});
         writeText(userReg, "WINE REGISTRY Version 2\n\n[Software\\\\Wine\\\\DllOverrides] 1702688760\n"
                            "\"winhttp\"=\"builtin\"\n");
-        fs::create_directories(temp / "tmp");
-        fs::create_directories(temp / "home");
-        session = std::make_unique<CallSession>(std::map<std::string, std::string>{
-            {"HOME", temp / "home"}, {"XDG_DATA_HOME", temp / "data"}, {"TMPDIR", temp / "tmp"},
-            {"DRAVNA_API", catalogue.url()}, {"DRAVNA_REPO", repo.origin()}, {"PATH", "/usr/bin:/bin"}});
+        session = std::make_unique<CallSession>(sandboxVariables(temp.path(), catalogue.url(), repo.origin()));
     }
     std::string call(const std::string& method, const std::string& args) { return answer(*session, method, args); }
 

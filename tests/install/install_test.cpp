@@ -114,6 +114,26 @@ TEST_F(InstallTest, AnExtractionFailureDeletesTheArchive) {
 
 // One install at a time for all games; an uninstall is refused only while an
 // install rewrites the same folder's manifest.
+// An update whose new archive turns out broken has already removed the old
+// version: the manifest must not go on listing its files.
+TEST_F(InstallTest, AFailedUpdateLeavesAManifestListingOnlyWhatIsThere) {
+    writeText(folder + "/BepInEx/plugins/Ns-Bad/Old.dll", "old");
+    writeText(folder + "/BepInEx/config/Bad.cfg", "edited");
+    writeText(folder + "/BepInEx/dravna.json", R"({"packages":{"Ns-Bad":{"version":"0.9.0","explicit":true,
+        "files":["BepInEx/plugins/Ns-Bad/Old.dll","BepInEx/config/Bad.cfg"],"dirs":["BepInEx/plugins/Ns-Bad"]}}})");
+    repo.add({"Ns", "Bad", "1.0.0", {}, "this is no zip file"});
+    EXPECT_EQ(error(app.Install("g", "Ns-Bad")), "архив повреждён: это не zip-архив");
+    Manifest m = loadManifest(folder);
+    EXPECT_EQ(m.Packages["Ns-Bad"].Files, List<std::string>{"BepInEx/config/Bad.cfg"});
+    EXPECT_TRUE(m.Packages["Ns-Bad"].Explicit);
+    EXPECT_FALSE(fs::exists(folder + "/BepInEx/plugins/Ns-Bad"));
+    EXPECT_EQ(readText(folder + "/BepInEx/config/Bad.cfg"), "edited");
+    // The next install finishes the update.
+    repo.add({"Ns", "Bad", "1.0.0", {}, zipBytes({{"plugins/Bad.dll", "new"}})});
+    EXPECT_EQ(error(app.Install("g", "Ns-Bad")), "no error");
+    EXPECT_EQ(loadManifest(folder).Packages["Ns-Bad"].Files, List<std::string>{"BepInEx/plugins/Ns-Bad/Bad.dll"});
+}
+
 TEST_F(InstallTest, OneInstallAtATimeAndNoUninstallInTheFolderItWrites) {
     addPackage("Slow");
     addPackage("Other");

@@ -136,6 +136,21 @@ TEST(Manifest, SavingReplacesTheFileWholeAndLeavesNothingElse) {
     EXPECT_EQ(std::distance(fs::directory_iterator(game / "BepInEx"), fs::directory_iterator()), 1);
 }
 
+// A save cut off by a kill leaves its temporary beside the manifest; the next
+// load of that folder removes it, and nothing else.
+TEST(Manifest, LoadingRemovesTheTemporaryOfAKilledSave) {
+    test::TempDir dir;
+    const std::string bepinex = dir / "BepInEx";
+    test::writeText(bepinex + "/dravna.json", R"({"packages":{"Ns-A":{"version":"1.0.0"}}})");
+    test::writeText(bepinex + "/dravna.json.tmp-482913-7", R"({"packages":{"Ns-A":{"ver)");
+    test::writeText(bepinex + "/dravna.json.tmp-notes", "mine");
+    test::writeText(bepinex + "/LogOutput.log.tmp-1-2", "the loader's");
+    EXPECT_EQ(loadManifest(dir.path()).Packages["Ns-A"].Version, "1.0.0");
+    EXPECT_FALSE(fs::exists(bepinex + "/dravna.json.tmp-482913-7"));
+    EXPECT_TRUE(fs::exists(bepinex + "/dravna.json.tmp-notes"));
+    EXPECT_TRUE(fs::exists(bepinex + "/LogOutput.log.tmp-1-2"));
+}
+
 TEST(Manifest, AFolderThatCannotBeMadeIsTheError) {
     test::TempDir game;
     test::writeText(game / "BepInEx", "a file where the folder should be");

@@ -2,14 +2,24 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <utility>
 
 namespace dravna::test {
+
+std::map<std::string, std::string> sandboxVariables(const std::string& root, const std::string& api,
+                                                    const std::string& repo) {
+    std::filesystem::create_directories(root + "/home");
+    std::filesystem::create_directories(root + "/tmp");
+    return {{"HOME", root + "/home"}, {"XDG_DATA_HOME", root + "/data"}, {"TMPDIR", root + "/tmp"},
+            {"DRAVNA_API", api},      {"DRAVNA_REPO", repo},            {"PATH", "/usr/bin:/bin"}};
+}
 
 CallSession::CallSession(const std::map<std::string, std::string>& env) {
     int in[2], out[2];
@@ -44,6 +54,11 @@ int CallSession::finish() {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+void CallSession::kill() {
+    if (pid_ > 0) ::kill(pid_, SIGKILL);
+    finish();
+}
+
 void CallSession::send(const std::string& line) {
     const std::string text = line + "\n";
     if (::write(toChild_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) events_.push_back("write failed");
@@ -62,8 +77,8 @@ std::string CallSession::call(const std::string& method, const std::string& args
 
 std::vector<std::string> CallSession::takeEvents() { return std::exchange(events_, {}); }
 
-std::optional<std::string> CallSession::nextLine() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+std::optional<std::string> CallSession::nextLine(std::chrono::milliseconds within) {
+    const auto deadline = std::chrono::steady_clock::now() + within;
     for (;;) {
         if (auto nl = buffer_.find('\n'); nl != std::string::npos) {
             std::string line = buffer_.substr(0, nl);

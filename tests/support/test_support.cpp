@@ -132,6 +132,13 @@ LoopbackServer::~LoopbackServer() {
     if (thread_.joinable()) thread_.join();
 }
 
+void serveGames(LoopbackServer& catalogue, std::string gamesJson) {
+    catalogue.server().Get("/games.json", [body = std::move(gamesJson)](const httplib::Request&, httplib::Response& res) {
+        res.set_content(body, "application/json");
+    });
+    catalogue.start();
+}
+
 HarnessRun runHarness(const std::vector<std::string>& input, const std::map<std::string, std::string>& env) {
     TempDir io;
     const std::string in = io / "in.txt", out = io / "out.txt";

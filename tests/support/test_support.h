@@ -124,6 +124,9 @@ private:
     int port_ = 0;
 };
 
+// Answers the games list at /games.json and starts the server.
+void serveGames(LoopbackServer& catalogue, std::string gamesJson);
+
 // Runs build/dravna-call with the given stdin lines and extra environment;
 // answers every stdout line.
 struct HarnessRun {
