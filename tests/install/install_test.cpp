@@ -198,7 +198,9 @@ TEST_F(InstallTest, OverlappingCallsOnTwoGamesKeepManifestsTrue) {
     const std::vector<std::string> games{"g", "h"}, packages{"Ns-A", "Ns-B", "Ns-C", "Ns-D"};
     std::mutex mu;
     std::vector<std::string> unexpected;
+    std::atomic<int> installs{0};
     auto check = [&](const std::string& what, const std::string& message) {
+        if (message == "no error" && what.starts_with("Install ")) ++installs;
         if (message == "no error" || refusals.contains(message)) return;
         std::lock_guard lock(mu);
         unexpected.push_back(what + ": " + message);
@@ -242,6 +244,7 @@ TEST_F(InstallTest, OverlappingCallsOnTwoGamesKeepManifestsTrue) {
     for (auto& th : threads) th.join();
     app.waitForBackgroundTasks();
     EXPECT_TRUE(unexpected.empty()) << ::testing::PrintToString(unexpected);
+    EXPECT_GT(installs, 0);
     ASSERT_FALSE(partnerEvents.empty());
     EXPECT_EQ(partnerEvents.back().State, "run");
     ASSERT_EQ(signer.started.size(), 1u);
