@@ -37,7 +37,7 @@ struct CatalogueTest : ::testing::Test {
             res.status = gamesStatus;
             if (gamesStatus == 200) res.set_content(gamesBody, "application/json");
         });
-        server.server().Get(R"(/api/mods/(.*)\.json)", [this](const httplib::Request& req, httplib::Response& res) {
+        server.server().Get(R"(/api/mods/(.*)\.json)", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(R"([{"name":)" + encodeJson(std::string("mod of ") + std::string(req.matches[1])) +
                                 R"(,"tags":["x"]}])",
                             "application/json");

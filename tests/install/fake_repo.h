@@ -52,7 +52,6 @@ public:
 private:
     const FakePackage* find(const std::string& fullName) const;  // letter case ignored, like the real one
 
-    LoopbackServer server_;
     std::mutex mu_;
     std::condition_variable changed_;
     bool released_ = false;
@@ -63,6 +62,8 @@ private:
     std::vector<std::string> requests_;
     std::set<std::string> peers_;
     int inFlight_ = 0, mostInFlight_ = 0;
+    // Last, so it stops (and its handlers end) before the data they read goes.
+    LoopbackServer server_;
 };
 
 std::string lower(std::string s);

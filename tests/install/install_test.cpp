@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <set>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -13,6 +15,8 @@
 #include "fake_repo.h"
 #include "game_rules.h"
 #include "install/manifest.h"
+#include "offer/partner_server.h"
+#include "offer/partner_task.h"
 #include "zip_builder.h"
 
 namespace dravna::test {
@@ -197,6 +201,91 @@ TEST_F(InstallTest, UninstallNeverDeletesTheGameFolder) {
     EXPECT_TRUE(fs::exists(folder + "/Game.exe"));
     EXPECT_FALSE(fs::exists(folder + "/a.txt"));
     EXPECT_TRUE(loadManifest(folder).Packages.empty());
+}
+
+// Many calls at once on two games, with the partner download beside them:
+// each call either works or is refused with its own reason, and afterwards
+// every manifest lists exactly the files on disk and the state file is whole.
+// The sanitizer builds run this for races.
+TEST_F(InstallTest, OverlappingCallsOnTwoGamesKeepManifestsTrue) {
+    for (const std::string name : {"A", "B", "C"}) addPackage(name);
+    addPackage("D", {"Ns-A-1.0.0"});
+    for (const std::string& dir : {folder, other})
+        writeText(dir + "/doorstop_config.ini", "[General]\nenabled = true\n");
+    const std::set<std::string> refusals{"дождитесь окончания предыдущей установки",
+                                         "дождитесь окончания установки в этой игре",
+                                         "дождитесь окончания удаления", "мод не установлен через Дравну"};
+    const std::vector<std::string> games{"g", "h"}, packages{"Ns-A", "Ns-B", "Ns-C", "Ns-D"};
+    std::mutex mu;
+    std::vector<std::string> unexpected;
+    std::atomic<int> installs{0};
+    auto check = [&](const std::string& what, const std::string& message) {
+        if (message == "no error" && what.starts_with("Install ")) ++installs;
+        if (message == "no error" || refusals.contains(message)) return;
+        std::lock_guard lock(mu);
+        unexpected.push_back(what + ": " + message);
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 10; ++i) {
+                const std::string& id = games[size_t(t + i) % 2];
+                const std::string& pkg = packages[size_t(t * 3 + i) % packages.size()];
+                switch ((t + i * 5) % 4) {
+                case 0: check("Install " + pkg, error(app.Install(id, pkg))); break;
+                case 1: check("Uninstall " + pkg, error(app.Uninstall(id, pkg))); break;
+                case 2: check("SetModsEnabled", error(app.SetModsEnabled(id, i % 2 == 0))); break;
+                default: {
+                    const auto state = app.GameState(id);
+                    check("GameState", state ? "no error" : state.error().message());
+                }
+                }
+            }
+        });
+    }
+    // Refused for good and accepted at once: the state is saved beside the
+    // others' saves, and the download (which finds no TLS server) runs in the
+    // background while the installs go on.
+    app.YandexAnswer(true, true, "https://127.0.0.1:" + std::to_string(catalogue.port()) + "/Yandex.exe");
+    // A real partner download into the same temporary folder.
+    PartnerServer partner;
+    FakeProcesses signer;
+    signer.signature = "CN=YANDEX LLC, O=YANDEX LLC";
+    std::vector<YandexEvent> partnerEvents;
+    threads.emplace_back([&] {
+        runPartnerTask(PartnerTask{.client = partner.client(),
+                                   .tempDir = machine.environment.temp,
+                                   .processes = &signer,
+                                   .emit = [&](const YandexEvent& e) { partnerEvents.push_back(e); },
+                                   .openLink = [](const std::string&) {}},
+                       partner.vendor("/slow.exe"));
+    });
+    threads.emplace_back([&] { EXPECT_TRUE(app.Games()); });
+    for (auto& th : threads) th.join();
+    app.waitForBackgroundTasks();
+    EXPECT_TRUE(unexpected.empty()) << ::testing::PrintToString(unexpected);
+    EXPECT_GT(installs, 0);
+    ASSERT_FALSE(partnerEvents.empty());
+    EXPECT_EQ(partnerEvents.back().State, "run");
+    ASSERT_EQ(signer.started.size(), 1u);
+    EXPECT_EQ(readText(signer.started[0].at(0)).size(), PartnerServer::kSlowSize);
+    fs::remove_all(fs::path(signer.started[0].at(0)).parent_path());
+
+    for (const std::string& dir : {folder, other}) {
+        SCOPED_TRACE(dir);
+        std::set<std::string> listed, onDisk;
+        for (const auto& [name, pkg] : loadManifest(dir).Packages)
+            for (const auto& file : pkg.Files) listed.insert(file);
+        if (fs::exists(dir + "/BepInEx/plugins"))
+            for (const auto& e : fs::recursive_directory_iterator(dir + "/BepInEx/plugins"))
+                if (e.is_regular_file()) onDisk.insert(fs::relative(e.path(), dir).generic_string());
+        EXPECT_EQ(listed, onDisk);
+    }
+    EXPECT_TRUE(leftovers().empty()) << ::testing::PrintToString(leftovers());
+    State saved;
+    ASSERT_TRUE(decodeJson(readText(temp / "data/Dravna/state.json"), saved));
+    EXPECT_TRUE(saved.YandexNever);
+    EXPECT_EQ(saved.Folders.size(), 4u);
 }
 
 TEST_F(InstallTest, TheBusyFlagIsClearedOnFailure) {
