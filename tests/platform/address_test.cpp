@@ -30,6 +30,24 @@ TEST(CheckAddress, OpensAcceptedAddressesInNormalisedForm) {
     }
 }
 
+// Found by fuzzing: a host with letters beyond ASCII or escapes in mixed case
+// normalised to a form that normalised again to another.
+TEST(CheckAddress, NormalFormNormalisesToItself) {
+    const Opened cases[] = {
+        {"http://Я.рф/x", "http://%D0%AF.%D1%80%D1%84/x"},
+        {"HTTP://A%4a.Com/%4a", "http://a%4A.com/%4a"},
+        {"https://dravna.ru/моды", "https://dravna.ru/%D0%BC%D0%BE%D0%B4%D1%8B"},
+    };
+    for (const auto& c : cases) {
+        auto once = checkAddress(c.address);
+        ASSERT_TRUE(once.has_value()) << c.address << ": " << once.error().message();
+        EXPECT_EQ(*once, c.normalised) << c.address;
+        auto twice = checkAddress(*once);
+        ASSERT_TRUE(twice.has_value()) << *once << ": " << twice.error().message();
+        EXPECT_EQ(*twice, *once) << c.address;
+    }
+}
+
 TEST(CheckAddress, RefusesByEveryRule) {
     const char* refused[] = {
         // does not parse
