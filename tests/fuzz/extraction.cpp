@@ -2,7 +2,8 @@
 // first line and archive entry names on the others (a name ending in "/" is
 // a folder entry). Whatever they are, nothing outside the game folder is
 // written or deleted and the game folder stays, after the extraction and
-// after removing what it recorded.
+// after removing what it recorded; a package's own folder never holds more
+// than its own files.
 
 #include <set>
 #include <stdexcept>
@@ -56,6 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!record) {
         fuzz::check(!record.error().message().empty(), "a failed extraction without a message");
         return 0;
+    }
+    // A package's own folder, removed whole with it, lies inside a rule's
+    // route, never at or above it (where other packages' files are).
+    for (const auto& dir : record->Dirs) {
+        bool inside = false;
+        for (const auto& rule : game.InstallRules)
+            inside = inside || (dir.starts_with(rule.Route + "/") && dir.size() > rule.Route.size() + 1);
+        fuzz::check(inside, "a package folder outside every route", dir);
     }
     for (const auto& file : record->Files) {
         const auto path = safeJoin(tree.game(), file);
