@@ -242,8 +242,9 @@ TEST_F(SteamGameTest, FindsTheFolderByManifestThenByCatalogue) {
         EXPECT_EQ(findSteamGame(platform(), c.id, c.folder, c.exe), c.expected) << c.id << " " << c.folder;
 }
 
-// Found by fuzzing: an installdir that climbs out of steamapps/common made the
-// library's steamapps folder (or common itself) the game folder.
+// Caught by the app manifest fuzz target's check: an installdir that climbs
+// out of steamapps/common made the library's steamapps folder (or common
+// itself) the game folder.
 TEST_F(SteamGameTest, AnInstallDirOutsideCommonIsPassedOver) {
     test::writeGameFolder(lib2, "NinetyFive", {"Game.exe"});
     for (const char* installDir : {"..", ".", "./", "Game/../..", "../common", "../../../Lib2"}) {
