@@ -91,7 +91,7 @@ Placement placeFile(const Game& game, const std::string& fullName, std::string_v
     if (rule->Tracking != "subdir") return Placement{slashJoin({rule->Route, rest}), "", true, slashJoin({rule->Route})};
     std::string packageDir = slashJoin({rule->Route, fullName});
     std::string target = slashJoin({packageDir, rest});
-    return Placement{std::move(target), packageDir, false, packageDir};
+    return Placement{std::move(target), packageDir, false, std::move(packageDir)};
 }
 
 bool staysInFolder(const Placement& place) {
