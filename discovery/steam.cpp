@@ -83,6 +83,13 @@ bool sameFolder(const std::string& a, const std::string& b) {
     return std::filesystem::equivalent(fsPath(a), fsPath(b), ec) && !ec;
 }
 
+// A manifest's installdir names one folder inside steamapps/common; one that
+// climbs out of it, or names it, must not make the library a game folder.
+bool insideFolder(const std::string& folder, const std::string& path) {
+    return path.size() > folder.size() + 1 && path.starts_with(folder) &&
+           (path[folder.size()] == '/' || path[folder.size()] == '\\');
+}
+
 }  // namespace
 
 std::string collapseBackslashPairs(std::string_view text) {
@@ -136,8 +143,9 @@ std::string findSteamGame(const Platform& platform, const std::string& steamId, 
             // A manifest without the installed bit hides this whole library.
             if (const auto flags = firstGroup(*manifest, stateFlagsPattern()); flags && !installedBit(*flags)) continue;
             if (const auto dir = firstGroup(*manifest, installDirPattern())) {
-                const std::string folder = nativeJoin({apps, "common", *dir});
-                if (dirExists(folder)) return folder;
+                const std::string common = nativeJoin({apps, "common"});
+                const std::string folder = nativeJoin({common, *dir});
+                if (insideFolder(common, folder) && dirExists(folder)) return folder;
             }
         }
         if (steamFolder.empty()) continue;

@@ -39,7 +39,7 @@ std::optional<Placement> placeLoaderFile(const Modloader& loader, std::string_vi
     if (!startsWithLower(name, prefix)) return std::nullopt;
     std::string target(name.substr(prefix.size()));
     const bool keep = equalFold(target, "doorstop_config.ini") || startsWithLower(target, "bepinex/config/");
-    return Placement{std::move(target), "", keep};
+    return Placement{std::move(target), "", keep, ""};
 }
 
 std::string parentOf(const std::string& path) {
@@ -50,6 +50,10 @@ std::string parentOf(const std::string& path) {
 
 Result<InstalledPkg> extractPackage(const Game& game, const std::string& gameFolder, const std::string& fullName,
                                     const std::string& archivePath) {
+    // The name becomes the package's own folder, removed whole with it: an
+    // empty name or a path would make that a folder other packages share.
+    if (fullName.empty() || fullName == "." || fullName == ".." || fullName.find_first_of("/\\") != std::string::npos)
+        return fail("неверное имя пакета " + quoteText(fullName));
     auto archive = ZipArchive::open(archivePath);
     if (!archive) return fail(Error::wrap("архив повреждён: ", std::move(archive).error()));
     InstalledPkg record;
@@ -71,6 +75,7 @@ Result<InstalledPkg> extractPackage(const Game& game, const std::string& gameFol
         if (!place || place->target.empty()) continue;
         auto dest = safeJoin(gameFolder, place->target);
         if (!dest) return std::unexpected(std::move(dest).error());
+        if (!staysInFolder(*place)) return fail("недопустимый путь в архиве: " + name);
         if (place->keepExisting && fileExists(*dest)) continue;
         if (std::string dir = parentOf(*dest); madeDirs.insert(dir).second) DRAVNA_TRY(makeDirs(dir));
         // A file kept from now on must never stay half written by a kill.

@@ -88,9 +88,15 @@ Placement placeFile(const Game& game, const std::string& fullName, std::string_v
         if (!rule) rule = &kFallbackRule;
         rest = joinParts(parts, first);
     }
-    if (rule->Tracking != "subdir") return Placement{slashJoin({rule->Route, rest}), "", true};
+    if (rule->Tracking != "subdir") return Placement{slashJoin({rule->Route, rest}), "", true, slashJoin({rule->Route})};
     std::string packageDir = slashJoin({rule->Route, fullName});
-    return Placement{slashJoin({packageDir, rest}), std::move(packageDir), false};
+    std::string target = slashJoin({packageDir, rest});
+    return Placement{std::move(target), packageDir, false, std::move(packageDir)};
+}
+
+bool staysInFolder(const Placement& place) {
+    return place.folder.empty() ||
+           (place.target.size() > place.folder.size() && place.target.starts_with(place.folder + "/"));
 }
 
 Result<std::string> safeJoin(const std::string& gameFolder, std::string_view rel) {

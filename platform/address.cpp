@@ -24,6 +24,19 @@ std::string lowered(std::string_view s) {
     return out;
 }
 
+// A host in lower case but for its escapes, whose hex digits are upper case as
+// the ones encoded() writes, so a normalised address normalises to itself.
+std::string normalHost(std::string_view host) {
+    std::string out = lowered(host);
+    for (size_t i = 0; i + 2 < out.size(); ++i) {
+        if (out[i] != '%') continue;
+        for (size_t j = i + 1; j <= i + 2; ++j)
+            if (out[j] >= 'a' && out[j] <= 'f') out[j] = char(out[j] - 'a' + 'A');
+        i += 2;
+    }
+    return out;
+}
+
 // One code point of UTF-8 from the front of s; nullopt when the bytes are
 // not well-formed (overlong forms and surrogates included).
 std::optional<char32_t> nextCodePoint(std::string_view& s) {
@@ -163,7 +176,7 @@ Result<std::string> checkAddress(std::string_view address) {
         hasHost = !authority->host.empty();
         out += "//";
         if (authority->hasUserinfo) out += encoded(authority->userinfo) + "@";
-        out += encoded(lowered(authority->host));
+        out += encoded(normalHost(authority->host));
         if (authority->hasPort) out += ":" + std::string(authority->port);
     }
     if ((scheme == "http" || scheme == "https") && !hasHost) return fail("у веб-адреса нет хоста");

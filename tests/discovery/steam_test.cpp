@@ -242,6 +242,20 @@ TEST_F(SteamGameTest, FindsTheFolderByManifestThenByCatalogue) {
         EXPECT_EQ(findSteamGame(platform(), c.id, c.folder, c.exe), c.expected) << c.id << " " << c.folder;
 }
 
+// Caught by the app manifest fuzz target's check: an installdir that climbs
+// out of steamapps/common made the library's steamapps folder (or common
+// itself) the game folder.
+TEST_F(SteamGameTest, AnInstallDirOutsideCommonIsPassedOver) {
+    test::writeGameFolder(lib2, "NinetyFive", {"Game.exe"});
+    for (const char* installDir : {"..", ".", "./", "Game/../..", "../common", "../../../Lib2"}) {
+        test::writeAppManifest(lib1, "95", "4", installDir);
+        EXPECT_EQ(findSteamGame(platform(), "95", "NinetyFive", {"Game.exe"}), common(lib2, "NinetyFive")) << installDir;
+    }
+    // A folder inside common reached by a detour is still that folder.
+    test::writeAppManifest(lib1, "95", "4", "Ten/../Twenty");
+    EXPECT_EQ(findSteamGame(platform(), "95", "", {}), common(lib1, "Twenty"));
+}
+
 TEST_F(SteamGameTest, TheSampleManifestIsRead) {
     fs::copy_file(std::string(DRAVNA_FIXTURES) + "/appmanifest_2519830.acf",
                   nativeJoin({lib2, "steamapps", "appmanifest_2519830.acf"}));

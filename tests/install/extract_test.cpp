@@ -83,6 +83,35 @@ TEST_F(ExtractTest, AnEntryLeavingTheGameFolderStopsTheExtraction) {
     EXPECT_FALSE(fs::exists(temp / "outside.dll"));
 }
 
+// Found by fuzzing: an entry named ".." became a file in place of the plugins
+// folder, and "x/../../Other/a.dll" landed in another package's folder.
+TEST_F(ExtractTest, AnEntryClimbingOutOfItsFolderStopsTheExtraction) {
+    for (const std::string name : {"..", "x/../../Other-Package/a.dll", "plugins/../config/a.cfg",
+                                   "config/../../winhttp.dll", "patchers/.."}) {
+        auto pkg = extract({{"plugins/ok.dll", "ok"}, {name, "evil"}});
+        ASSERT_FALSE(pkg) << name;
+        EXPECT_EQ(pkg.error().message(), "недопустимый путь в архиве: " + name);
+    }
+    EXPECT_TRUE(fs::is_directory(folder + "/BepInEx/plugins"));
+    EXPECT_FALSE(fs::is_regular_file(folder + "/BepInEx/patchers"));
+    EXPECT_FALSE(exists("BepInEx/plugins/Other-Package") || exists("BepInEx/plugins/config") || exists("winhttp.dll"));
+    // A detour that stays inside the package's folder is no climb.
+    auto pkg = extract({{"x/../plugins/y.dll", "y"}});
+    ASSERT_TRUE(pkg) << pkg.error().message();
+    EXPECT_EQ(pkg->Files, (List<std::string>{kPlugins + "/plugins/y.dll"}));
+}
+
+// Found by fuzzing: an empty package name made the whole plugins folder the
+// package's own folder, so removing the package would remove every plugin.
+TEST_F(ExtractTest, APackageNameThatIsNoFolderNameIsRefused) {
+    for (const std::string name : {"", ".", "..", "Ns-A/../..", "Ns\\A", "/Ns-A"}) {
+        auto pkg = extract({{"plugins/a.dll", "a"}}, name);
+        ASSERT_FALSE(pkg) << name;
+        EXPECT_EQ(pkg.error().message(), "неверное имя пакета " + quoteText(name));
+    }
+    EXPECT_FALSE(exists("BepInEx"));
+}
+
 TEST_F(ExtractTest, SameTargetTwice) {
     auto pkg = extract({{"plugins/x.dll", "one"}, {"BepInEx/plugins/x.dll", "two"}, {"config/a.cfg", "one"},
                         {"a.cfg", "two"}});

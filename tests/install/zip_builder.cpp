@@ -1,5 +1,6 @@
 #include "zip_builder.h"
 
+#include <memory>
 #include <stdexcept>
 
 #include <zip.h>
@@ -12,6 +13,8 @@ void writeZip(const std::string& path, const std::vector<ZipEntry>& entries) {
     int code = 0;
     zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!z) throw std::runtime_error("zip_open failed");
+    // Dropped without writing when an entry is refused, so a failure leaks nothing.
+    std::unique_ptr<zip_t, void (*)(zip_t*)> owner(z, zip_discard);
     for (const auto& e : entries) {
         zip_int64_t index = -1;
         if (e.directory) {
@@ -25,6 +28,7 @@ void writeZip(const std::string& path, const std::vector<ZipEntry>& entries) {
         if (!e.directory) zip_set_file_compression(z, index, e.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
     }
     if (zip_close(z) != 0) throw std::runtime_error("zip_close failed");
+    owner.release();
 }
 
 std::string zipBytes(const std::vector<ZipEntry>& entries) {

@@ -22,11 +22,19 @@ TEST(CheckAddress, OpensAcceptedAddressesInNormalisedForm) {
         {"https://dravna.ru/\"q\"", "https://dravna.ru/%22q%22"},
         {"mailto:team@dravna.ru", "mailto:team@dravna.ru"},
         {"steam:rungameid/1", "steam:rungameid/1"},
+        // Hosts with letters beyond ASCII, escapes in lower case (the fuzz
+        // target's check: these once normalised again to another form).
+        {"http://Я.рф/x", "http://%D0%AF.%D1%80%D1%84/x"},
+        {"HTTP://A%4a.Com/%4a", "http://a%4A.com/%4a"},
     };
     for (const auto& c : cases) {
         auto r = checkAddress(c.address);
         ASSERT_TRUE(r.has_value()) << c.address << ": " << r.error().message();
         EXPECT_EQ(*r, c.normalised) << c.address;
+        // The normal form is a fixed point.
+        auto again = checkAddress(*r);
+        ASSERT_TRUE(again.has_value()) << *r << ": " << again.error().message();
+        EXPECT_EQ(*again, *r) << c.address;
     }
 }
 

@@ -1,0 +1,75 @@
+// The manifest reader and Uninstall. The input is the game's manifest;
+// Uninstall of every package it names may delete inside the game folder,
+// but never the game folder itself or anything outside it, and always
+// leaves a manifest that reads back without the package.
+
+#include <memory>
+
+#include <httplib.h>
+
+#include "core/app.h"
+#include "install/game_rules.h"
+#include "install/manifest.h"
+#include "platform/paths.h"
+#include "support/scratch_tree.h"
+
+using namespace dravna;
+
+namespace {
+
+// An App whose only game "g" lies in the scratch tree's game folder.
+struct World {
+    fuzz::ScratchTree tree;
+    test::TempDir data;
+    test::LoopbackServer catalogue;
+    test::FakeMachine machine;
+    test::RecordingShell shell;
+    std::unique_ptr<App> app;
+
+    World() {
+        List<Game> games;
+        games.add(test::widgetGame());
+        const std::string body = encodeJson(games);
+        catalogue.server().Get("/games.json", [body](const httplib::Request&, httplib::Response& res) {
+            res.set_content(body, "application/json");
+        });
+        catalogue.start();
+        machine.useFolders(data);
+        machine.environment.vars = {{"DRAVNA_API", catalogue.url()}};
+        State state;
+        state.Folders = {{"g", tree.game()}};
+        test::writeText(data / "data/Dravna/state.json", encodeJson(state));
+        app = std::make_unique<App>(machine.platform());
+        app->startup(&shell);
+        if (!app->Games()) fuzz::violated("the catalogue cannot be read", "");
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static World world;
+    const std::string& game = world.tree.game();
+    world.tree.resetGame();
+    for (const char* file : {"Game.exe", "save.dat", "BepInEx/core/BepInEx.dll", "BepInEx/plugins/Ns-A/a.dll",
+                             "BepInEx/config/a.cfg", "BepInEx/patchers/Ns-B/b.dll"})
+        test::writeText(nativeJoin({game, file}), file);
+    test::writeText(manifestPath(game), std::string(fuzz::asText(data, size)));
+
+    const Manifest manifest = loadManifest(game);
+    size_t tried = 0;
+    for (const auto& [name, pkg] : manifest.Packages) {
+        if (++tried > 8) break;
+        const auto removed = world.app->Uninstall("g", name);
+        world.tree.checkOutsideUntouched();
+        if (!removed) {
+            fuzz::check(!removed.error().message().empty(), "a failed Uninstall without a message", name);
+            continue;
+        }
+        const std::string text = test::readText(manifestPath(game));
+        Manifest after;
+        fuzz::check(decodeJson(text, after).has_value(), "Uninstall left a manifest that does not read", text);
+        fuzz::check(!after.Packages.contains(name), "the removed package is still in the manifest", name);
+    }
+    return 0;
+}
