@@ -587,7 +587,7 @@ describe('«Обновить всё»', () => {
     expect(log.filter((c) => c.method === 'YandexOffer')).toHaveLength(1);
     expect(store.get().message).toEqual({ text: 'Обновлено 3 мода', kind: 'success' });
     expect(store.get()).toMatchObject({ installingPkg: '', progress: null });
-    expect(log.at(-1)?.method).toBe('Updates');
+    expect(log[log.length - 1].method).toBe('Updates');
   });
 
   it('a dependency-only update is one Install of the first package that pulls it in', async () => {
@@ -632,7 +632,7 @@ describe('«Обновить всё»', () => {
   it('marks each package as installing in turn and refuses a second run meanwhile', async () => {
     const gate = deferred<string[]>();
     const w = world();
-    const { store, actions, log } = start({ ...w, handlers: { ...w.handlers, Install: () => gate.promise } });
+    const { store, actions, log } = start({ ...w, handlers: { ...w.handlers, Install: (() => gate.promise) as any } });
     const run = actions.updateAll();
     await flush();
     expect(store.get().installingPkg).toBe('Ns-A');
