@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Game, GameState, Mod, Update } from '../types';
 import { createActions, PREPARING, YANDEX_LOADING } from './actions';
-import { initialState, type PageState } from './state';
+import { initialState, pendingUpdates, type PageState } from './state';
 import { createStore } from './store';
 
 interface Deferred<T = unknown> {
@@ -539,8 +539,7 @@ describe('update check', () => {
     expect(store.get().updates).toEqual(answer);
   });
 
-  it('an older answer never marks a package an install has brought up to date', async () => {
-    const { pendingUpdates } = await import('./state');
+  it('an older answer never marks a package an install has brought up to date', () => {
     const s = { ...initialState(), ...ready, updates: answer, gameState: found({ 'A-B': '1.1.0' }) };
     expect(pendingUpdates(s)).toEqual([]);
     expect(pendingUpdates({ ...s, gameState: found({ 'a-b': '1.0.0' }) })).toEqual(answer);
