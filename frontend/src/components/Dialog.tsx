@@ -1,5 +1,6 @@
 import type { ComponentChildren } from 'preact';
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect } from 'preact/hooks';
+import { useReturnFocus } from '../lib/useReturnFocus';
 import { Icon } from './Icon';
 import './Dialog.css';
 
@@ -14,13 +15,7 @@ interface Props {
 // A modal box over the whole window. A closable one also closes on Escape, its
 // close button and a click beside it, and hands the focus back to its opener.
 export function Dialog({ class: cls, labelledBy, onClose, children }: Props) {
-  const [opener] = useState(() => document.activeElement);
-  useEffect(() => {
-    return () =>
-      queueMicrotask(() => {
-        if (opener instanceof HTMLElement && opener.isConnected) opener.focus({ preventScroll: true });
-      });
-  }, []);
+  useReturnFocus();
   useEffect(() => {
     if (!onClose) return;
     const onKey = (e: KeyboardEvent) => {

@@ -74,7 +74,7 @@ export function ImportDialog({ game, games, mods, installed, busy, onInstall, on
           <p class="code-sum">
             В списке {modsCount(shown.length)}, уже установлено: {shown.length - missing.length}
           </p>
-          <ul class="code-list">
+          <ul class="deps code-list">
             {shown.map((n) => (
               <li key={n} class={isInstalled(n) ? 'have' : ''}>
                 <span class="code-name">{nameOf(n)}</span>

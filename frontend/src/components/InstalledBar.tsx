@@ -46,7 +46,7 @@ export function InstalledBar({ s, game, updates, actions }: Props) {
           <span>
             Доступны обновления: <b class="num">{updates}</b>
           </span>
-          <button type="button" class="ibtn light" disabled={busy} onClick={actions.updateAll}>
+          <button type="button" class="pill small light" disabled={busy} onClick={actions.updateAll}>
             <Icon name="refresh" size={16} />
             Обновить всё
           </button>
@@ -55,7 +55,7 @@ export function InstalledBar({ s, game, updates, actions }: Props) {
       <div class="ibar-share">
         <button
           type="button"
-          class="ibtn"
+          class="pill small"
           disabled={!code}
           title={names.length > 0 ? 'Скопировать код списка для друзей' : 'Сначала установите моды'}
           onClick={() => void actions.shareList(code)}
@@ -63,7 +63,7 @@ export function InstalledBar({ s, game, updates, actions }: Props) {
           <Icon name="link" size={16} />
           Поделиться списком
         </button>
-        <button type="button" class="ibtn" disabled={busy} onClick={actions.openImport}>
+        <button type="button" class="pill small" disabled={busy} onClick={actions.openImport}>
           <Icon name="download" size={16} />
           Установить по коду
         </button>

@@ -1,9 +1,10 @@
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useRef } from 'preact/hooks';
 import type { Mod, Update } from '../types';
 import { longDate } from '../lib/dates';
 import { dependencyList, rarityClass, rarityLabel } from '../lib/mods';
 import { downloadsNoun } from '../lib/plural';
 import { modUrl } from '../lib/site';
+import { useReturnFocus } from '../lib/useReturnFocus';
 import { Icon } from './Icon';
 import './ModDetails.css';
 
@@ -25,16 +26,7 @@ export function ModDetails(props: Props) {
   const { mod, gameId, installedVersion, update, busy, canInstall, onClose, onInstall, onUpdate, onRemove, onOpenAddress } = props;
   const closeRef = useRef<HTMLButtonElement>(null);
   const panelRef = useRef<HTMLDivElement>(null);
-  // Focus goes back to the card that opened the panel when it closes, once
-  // the redraw has lifted the inert mark from the page below. Taken while
-  // drawing: by the time effects run, the inert page has lost its focus.
-  const [opener] = useState(() => document.activeElement);
-  useEffect(() => {
-    return () =>
-      queueMicrotask(() => {
-        if (opener instanceof HTMLElement && opener.isConnected) opener.focus({ preventScroll: true });
-      });
-  }, []);
+  useReturnFocus();
   // Keyboard users land inside the panel; a new mod starts at its top.
   useEffect(() => {
     closeRef.current?.focus({ preventScroll: true });

@@ -465,6 +465,10 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     assert((await line.locator('span').first().textContent()) === 'Доступны обновления: 2', `line: ${await line.textContent()}`);
     // The library is on the installed tab with its own mark, though no explicit mod of its name exists.
     assert((await p.locator('.card', { hasText: 'ConfigSync' }).locator('.upd').count()) === 1, 'dependency mark');
+    for (const sel of ['.upd-ver', '.ibar-upd span', '.upd b']) {
+      const ratio = await contrastIn(p, sel);
+      assert(ratio >= 4.5, `${sel}: ${ratio?.toFixed(2)}:1 is below 4.5:1`);
+    }
     await shot(p, `installed-updates-${tag}`);
   });
 
