@@ -27,14 +27,9 @@ function StateControl({ mod, installedVersion, update, busy, disabled, canInstal
         disabled={busy || disabled}
         onClick={() => onUpdate(mod)}
       >
-        {busy ? (
-          <span class="spin get-spin" aria-hidden="true" />
-        ) : (
-          <>
-            <b>Обновить</b>
-            <span class="upd-ver">до {update.latest}</span>
-          </>
-        )}
+        {/* The version stays while it installs, so the button keeps its width. */}
+        {busy ? <span class="spin get-spin" aria-hidden="true" /> : <b>Обновить</b>}
+        <span class="upd-ver">до {update.latest}</span>
       </button>
     );
   if (installedVersion)
