@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { modsCount } from '../lib/plural';
-import { decodeList, type Decoded } from '../lib/share';
+import { decodeList, wrongGame, type Decoded } from '../lib/share';
 import type { Game, Mod } from '../types';
 import { Dialog } from './Dialog';
 import { Icon } from './Icon';
@@ -14,13 +14,6 @@ interface Props {
   busy: boolean;
   onInstall: (names: string[]) => void;
   onClose: () => void;
-}
-
-// A code for another game is refused: its mods would go into this game's folder.
-function otherGame(gameId: string, games: Game[]): string {
-  const name = games.find((g) => g.id === gameId)?.name;
-  if (name) return `Это код для игры ${name}. Откройте её слева и вставьте код там.`;
-  return `Это код для игры, которой нет в каталоге Дравны (${gameId}).`;
 }
 
 export function ImportDialog({ game, games, mods, installed, busy, onInstall, onClose }: Props) {
@@ -38,7 +31,7 @@ export function ImportDialog({ game, games, mods, installed, busy, onInstall, on
   }
 
   const list = decoded?.list;
-  const error = decoded?.error ?? (list && list.gameId !== game.id ? otherGame(list.gameId, games) : '');
+  const error = decoded?.error ?? (list ? wrongGame(list, game.id, games) : '');
   const installedKeys = new Set(Object.keys(installed).filter((k) => installed[k]).map((k) => k.toLowerCase()));
   const isInstalled = (name: string) => installedKeys.has(name.toLowerCase());
   const nameOf = (name: string) => mods.find((m) => m.pkg.toLowerCase() === name.toLowerCase())?.name ?? name;

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { CODE_ERRORS, CODE_PREFIX, decodeList, encodeList, MAX_CODE_CHARS, PACKAGE_NAME } from './share';
+import type { Game } from '../types';
+import { CODE_ERRORS, CODE_PREFIX, decodeList, encodeList, MAX_CODE_CHARS, PACKAGE_NAME, wrongGame } from './share';
 
 // Real names from the repository, of the usual lengths.
 const THIRTY = [
@@ -118,5 +119,20 @@ describe('package name rule', () => {
     ['Ns-Mod.zip', false],
   ])('%s -> %s', (name, ok) => {
     expect(PACKAGE_NAME.test(name)).toBe(ok);
+  });
+});
+
+describe('a code for another game', () => {
+  const games: Game[] = [
+    { id: 'lethal-company', name: 'Lethal Company', mods: 1, supported: true },
+    { id: 'valheim', name: 'Valheim', mods: 1, supported: true },
+  ];
+  it.each([
+    ['lethal-company', ''],
+    ['valheim', 'Это код для игры Valheim. Откройте её слева и вставьте код там.'],
+    ['some-new-game', 'Это код для игры, которой нет в каталоге Дравны (some-new-game).'],
+  ])('%s -> %j', async (gameId, text) => {
+    const decoded = await decodeList(await encodeList({ gameId, names: ['A-B'] }));
+    expect(wrongGame(decoded.list!, 'lethal-company', games)).toBe(text);
   });
 });

@@ -1,3 +1,5 @@
+import type { Game } from '../types';
+
 // The shareable mod list: "DRV1-" and the base64url form of the deflated
 // JSON array [gameId, ...full names]. Deflated, 30 mods take about 650
 // characters, so a list fits one chat message; plain, it would not.
@@ -116,4 +118,12 @@ export async function decodeList(input: string): Promise<Decoded> {
     return true;
   });
   return { list: { gameId, names: unique } };
+}
+
+// A code for another game is refused: its mods would go into this game's folder.
+export function wrongGame(list: SharedList, gameId: string, games: Game[]): string {
+  if (list.gameId === gameId) return '';
+  const name = games.find((g) => g.id === list.gameId)?.name;
+  if (name) return `Это код для игры ${name}. Откройте её слева и вставьте код там.`;
+  return `Это код для игры, которой нет в каталоге Дравны (${list.gameId}).`;
 }
