@@ -11,9 +11,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include "core/app.h"
-#include "fake_repo.h"
-#include "game_rules.h"
+#include "app_fixture.h"
 #include "install/repository.h"
 
 namespace dravna::test {
@@ -33,7 +31,7 @@ std::map<std::string, std::pair<std::string, fs::file_time_type>> snapshot(const
 
 std::string encoded(const Result<std::vector<PackageUpdate>>& r) { return r ? encodeJson(*r) : r.error().message(); }
 
-class UpdatesTest : public ::testing::Test {
+class UpdatesTest : public AppFixture {
 protected:
     UpdatesTest() {
         Game lost = widgetGame();
@@ -41,19 +39,8 @@ protected:
         List<Game> games;
         games.add(widgetGame());
         games.add(lost);
-        const std::string body = encodeJson(games);
-        catalogue.server().Get("/games.json", [body](const httplib::Request&, httplib::Response& res) {
-            res.set_content(body, "application/json");
-        });
-        catalogue.start();
         writeText(folder + "/Game.exe", "");
-        machine.useFolders(temp);
-        fs::create_directories(machine.environment.temp);
-        machine.environment.vars = {{"DRAVNA_API", catalogue.url()}, {"DRAVNA_REPO", repo.origin()}};
-        writeText(temp / "data/Dravna/state.json",
-                  R"({"folders":{"g":")" + folder + R"(","lost":")" + (temp / "nowhere") + R"("}})");
-        app.startup(&shell);
-        EXPECT_TRUE(app.Games());
+        start(games, {{"g", folder}, {"lost", temp / "nowhere"}});
     }
     void publish(const std::string& name, const std::string& version) { repo.add({"Ns", name, version, {}, ""}); }
     void installed(const std::string& packages) {
@@ -71,14 +58,6 @@ protected:
         }
         return packages;
     }
-
-    TempDir temp;
-    std::string folder = temp / "game";
-    FakeRepo repo;
-    LoopbackServer catalogue;
-    FakeMachine machine;
-    RecordingShell shell;
-    App app{machine.platform()};
 };
 
 TEST_F(UpdatesTest, ListsPackagesWhoseLatestVersionDiffersByteForByte) {
