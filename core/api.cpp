@@ -62,9 +62,9 @@ struct Entry {
     Handler handler;
 };
 
-const std::array<Entry, 17>& table() {
+const std::array<Entry, 18>& table() {
     using S = const std::string&;
-    static const std::array<Entry, 17> entries{{
+    static const std::array<Entry, 18> entries{{
         {"ChooseFolder", op<S>(&App::ChooseFolder)},
         {"FoundGames", op<>(&App::FoundGames)},
         {"GameState", op<S>(&App::GameState)},
@@ -80,6 +80,7 @@ const std::array<Entry, 17>& table() {
         {"SetModsEnabled", op<S, bool>(&App::SetModsEnabled)},
         {"ToggleMaximise", op<>(&App::ToggleMaximise)},
         {"Uninstall", op<S, S>(&App::Uninstall)},
+        {"Updates", op<S>(&App::Updates)},
         {"YandexAnswer", op<bool, bool, S>(&App::YandexAnswer)},
         {"YandexOffer", op<>(&App::YandexOffer)},
     }};

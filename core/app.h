@@ -55,6 +55,7 @@ public:
     Result<void> SetModsEnabled(const std::string& gameId, bool enabled);
     void ToggleMaximise();
     Result<void> Uninstall(const std::string& gameId, const std::string& pkg);
+    Result<std::vector<PackageUpdate>> Updates(const std::string& gameId);
     void YandexAnswer(bool accept, bool never, const std::string& link);
     Offer YandexOffer();
 

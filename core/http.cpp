@@ -356,21 +356,40 @@ Result<HttpAnswer> httpGetWith(const HttpClient& client, const std::string& url,
     return std::move(*answer);
 }
 
-Result<std::string> httpGetBody(const HttpClient& client, const std::string& url, size_t limit) {
-    std::string body;
+namespace {
+
+Result<HttpReply> getCapped(const HttpClient& client, const std::string& url, size_t limit) {
+    HttpReply reply;
     const auto tooLarge = [&] { return fail("сервер " + hostOf(url) + " прислал слишком большой ответ"); };
     auto onStart = [&](const HttpAnswer& answer) -> Result<void> {
+        reply.answer.status = answer.status;
+        if (answer.status != 200) return {};
         if (answer.declaredLength > 0 && static_cast<uint64_t>(answer.declaredLength) > limit) return tooLarge();
         return {};
     };
     auto onChunk = [&](std::string_view chunk) -> Result<void> {
-        if (chunk.size() > limit - body.size()) return tooLarge();
-        body.append(chunk);
+        if (reply.answer.status != 200) return {};
+        if (chunk.size() > limit - reply.body.size()) return tooLarge();
+        reply.body.append(chunk);
         return {};
     };
-    auto r = httpGetWith(client, url, onChunk, onStart);
-    if (!r) return std::unexpected(std::move(r).error());
-    return body;
+    auto answer = httpGetWith(client, url, onChunk, onStart);
+    if (!answer) return std::unexpected(std::move(answer).error());
+    reply.answer = std::move(*answer);
+    return reply;
+}
+
+}  // namespace
+
+Result<std::string> httpGetBody(const HttpClient& client, const std::string& url, size_t limit) {
+    auto reply = getCapped(client, url, limit);
+    if (!reply) return std::unexpected(std::move(reply).error());
+    return std::move(reply->body);
+}
+
+Result<HttpReply> httpGetReply(HttpClient client, const std::string& url, size_t limit) {
+    client.requireOk = false;
+    return getCapped(client, url, limit);
 }
 
 Result<void> httpDownload(const HttpClient& client, const std::string& url, const BodyChunk& onChunk,

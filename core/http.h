@@ -79,6 +79,14 @@ inline constexpr size_t kBodyLimit = size_t(64) << 20;
 // received, fails with "сервер %s прислал слишком большой ответ".
 Result<std::string> httpGetBody(const HttpClient& client, const std::string& url, size_t limit = kBodyLimit);
 
+struct HttpReply {
+    HttpAnswer answer;
+    std::string body;  // a 200's body; other answers' bodies are dropped
+};
+// As httpGetBody, but every final status is an answer, whatever the client's
+// requireOk says, so the caller can tell a 404 from a failure.
+Result<HttpReply> httpGetReply(HttpClient client, const std::string& url, size_t limit = kBodyLimit);
+
 // A long body that survives a bad connection: a connection that drops or a
 // 5xx answer is retried after each of client.retryPauses, asking with Range
 // for the bytes not yet received; a server that answers the whole body again

@@ -173,6 +173,18 @@ constexpr auto jsonFields(std::type_identity<Progress>) {
     return std::tuple{field("pkg", &Progress::Pkg), field("text", &Progress::Text), field("share", &Progress::Share)};
 }
 
+// One installed package whose newest release differs from the installed one.
+struct PackageUpdate {
+    std::string Name;  // the manifest's full name
+    std::string Installed;
+    std::string Latest;
+    bool Explicit = false;
+};
+constexpr auto jsonFields(std::type_identity<PackageUpdate>) {
+    return std::tuple{field("name", &PackageUpdate::Name), field("installed", &PackageUpdate::Installed),
+                      field("latest", &PackageUpdate::Latest), field("explicit", &PackageUpdate::Explicit)};
+}
+
 struct Offer {
     bool Show = false;
     std::string Link;

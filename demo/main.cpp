@@ -4,6 +4,10 @@
 //       serves the catalogue under /api/client and the package repository on
 //       127.0.0.1 and prints its base address (http://127.0.0.1:PORT) on the
 //       first line of standard output; stops on SIGINT or SIGTERM.
+//       While it runs, a newer release of any package can be published, as
+//       its author would, to try the program's updates:
+//           curl -X POST http://127.0.0.1:PORT/demo/publish/<Namespace>/<Name>/
+//       raises the version's last number and answers the new record.
 //   dravna-demo --sandbox HOME [--world FILE]
 //       makes a sandbox home with a Linux Steam root and game folders and
 //       prints {"game id": "folder", ...} ("" for a game not installed).
@@ -88,7 +92,8 @@ int serve(const Description& desc, const Args& args) {
     if (!world) return fatal(world.error());
     auto repo = makeRepository(std::move(*world), base);
     if (!repo) return fatal(repo.error());
-    addRoutes(server, *repo, args.Serve);
+    Served served{.Repo = std::move(*repo), .Lock = {}};
+    addRoutes(server, served, args.Serve);
 
     std::thread([&server, stopSignals] {
         int sig = 0;

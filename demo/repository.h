@@ -20,4 +20,10 @@ struct Repository {
 
 Result<Repository> makeRepository(World world, const std::string& base);
 
+// Publishes a newer release of a package, as its author would while the
+// program runs: the last number of the version goes up by one, a new archive
+// carries it, the record and the catalogue's entries name it, and the older
+// archive stays downloadable. Answers the new record.
+Result<std::string> publishNewer(Repository& repo, const std::string& fullName);
+
 }  // namespace dravna::demo

@@ -38,8 +38,10 @@ static void serveArchive(const std::string& bytes, int throttleMs, httplib::Resp
                              });
 }
 
-void addRoutes(httplib::Server& server, const Repository& repo, const ServeOptions& options) {
+void addRoutes(httplib::Server& server, Served& served, const ServeOptions& options) {
+    const Repository& repo = served.Repo;
     const World& world = repo.Catalogue;
+    std::shared_mutex& lock = served.Lock;
     const std::string api(kCatalogue);
     server.Get(api + "/games.json", [&world](const httplib::Request&, httplib::Response& res) {
         res.set_content(world.GamesDoc, kJson);
@@ -47,23 +49,39 @@ void addRoutes(httplib::Server& server, const Repository& repo, const ServeOptio
     server.Get(api + "/config.json", [&world](const httplib::Request&, httplib::Response& res) {
         res.set_content(world.ConfigDoc, kJson);
     });
-    server.Get(api + R"(/mods/([^/]+)\.json)", [&world](const httplib::Request& req, httplib::Response& res) {
+    // Mods documents, records and the list of archives change when a release
+    // is published; everything else stays as built.
+    server.Get(api + R"(/mods/([^/]+)\.json)", [&world, &lock](const httplib::Request& req, httplib::Response& res) {
+        const std::shared_lock reading(lock);
         answer(world.ModsDocs, req.matches[1], kJson, res);
     });
     // Names are matched without regard to letter case, as the real repository does.
-    server.Get(R"(/api/experimental/package/([^/]+)/([^/]*)/)", [&repo](const httplib::Request& req, httplib::Response& res) {
+    server.Get(R"(/api/experimental/package/([^/]+)/([^/]*)/)", [&repo, &lock](const httplib::Request& req, httplib::Response& res) {
+        const std::shared_lock reading(lock);
         answer(repo.Records, lowered(std::string(req.matches[1]) + "-" + std::string(req.matches[2])), kJson, res);
     });
     // Like the real repository: the download address sends the client on to the file server.
-    server.Get(R"(/package/download/([^/]+)/([^/]+)/([^/]+)/)", [&repo](const httplib::Request& req, httplib::Response& res) {
+    server.Get(R"(/package/download/([^/]+)/([^/]+)/([^/]+)/)", [&repo, &lock](const httplib::Request& req, httplib::Response& res) {
         const std::string file = std::string(req.matches[1]) + "-" + std::string(req.matches[2]) + "-" + std::string(req.matches[3]) + ".zip";
+        const std::shared_lock reading(lock);
         if (!repo.Archives.contains(file)) return notFound(res);
         res.set_redirect(repo.Base + "/files/" + file, 302);
     });
-    server.Get(R"(/files/([^/]+\.zip))", [&repo, options](const httplib::Request& req, httplib::Response& res) {
+    // An archive's bytes never change once added, so they stream without the lock.
+    server.Get(R"(/files/([^/]+\.zip))", [&repo, &lock, options](const httplib::Request& req, httplib::Response& res) {
+        const std::shared_lock reading(lock);
         const auto it = repo.Archives.find(req.matches[1]);
         if (it == repo.Archives.end()) return notFound(res);
         serveArchive(it->second, options.ThrottleMs, res);
+    });
+    server.Post(R"(/demo/publish/([^/]+)/([^/]+)/)", [&served](const httplib::Request& req, httplib::Response& res) {
+        const std::unique_lock writing(served.Lock);
+        auto record = publishNewer(served.Repo, std::string(req.matches[1]) + "-" + std::string(req.matches[2]));
+        if (!record) {
+            res.status = 404;
+            return res.set_content(record.error().message(), "text/plain; charset=utf-8");
+        }
+        res.set_content(*record, kJson);
     });
     server.Get(R"(/art/(.+))", [&world](const httplib::Request& req, httplib::Response& res) {
         answer(world.Pictures, req.matches[1], "image/svg+xml", res);

@@ -4,6 +4,8 @@
 
 #include <httplib.h>
 
+#include <shared_mutex>
+
 #include "demo/repository.h"
 
 namespace dravna::demo {
@@ -13,7 +15,17 @@ struct ServeOptions {
     bool Log = false;    // one line per request on standard error
 };
 
-// The repository must outlive the server.
-void addRoutes(httplib::Server& server, const Repository& repo, const ServeOptions& options);
+// What the world serves, and the lock that lets a release be published while
+// answers are being served.
+struct Served {
+    Repository Repo;
+    std::shared_mutex Lock;
+};
+
+// Besides the catalogue and the repository, one control route for tests and
+// manual tries: POST /demo/publish/<Namespace>/<Name>/ publishes a newer
+// release of that package (see publishNewer) and answers its record; an
+// unknown package gets 404. What is served must outlive the server.
+void addRoutes(httplib::Server& server, Served& served, const ServeOptions& options);
 
 }  // namespace dravna::demo

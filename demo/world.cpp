@@ -103,16 +103,6 @@ std::string fakeAssembly(const std::string& owner, const std::string& file) {
 
 ArchiveEntry text(std::string path, std::string data) { return {std::move(path), std::move(data), false}; }
 
-std::string manifestText(const Package& p) {
-    Out m;
-    m["name"] = p.Name;
-    m["version_number"] = p.Version;
-    m["website_url"] = "";
-    m["description"] = p.Desc;
-    m["dependencies"] = p.Deps;
-    return m.dump(2);
-}
-
 std::string readmeText(const Package& p) { return fill("# {}\n\n{}\n", p.Name, p.Desc); }
 
 // Mods are laid out the ways authors really do it, so every install rule
@@ -374,6 +364,16 @@ private:
 }  // namespace
 
 std::string fullName(const Package& p) { return p.Namespace + "-" + p.Name; }
+
+std::string manifestText(const Package& p) {
+    Out m;
+    m["name"] = p.Name;
+    m["version_number"] = p.Version;
+    m["website_url"] = "";
+    m["description"] = p.Desc;
+    m["dependencies"] = p.Deps;
+    return m.dump(2);
+}
 
 Result<Json> loadDescription(const std::string& path) {
     auto textOr = readFile(path);

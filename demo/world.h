@@ -56,5 +56,7 @@ Result<Description> loadDescription(const std::string& path);
 Result<World> makeWorld(const Description& desc, const WorldAddress& address);
 
 std::string fullName(const Package& p);
+// The manifest.json every archive of the world carries.
+std::string manifestText(const Package& p);
 
 }  // namespace dravna::demo

@@ -2,6 +2,7 @@
 
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -194,16 +195,77 @@ struct Resolution {
 
 }  // namespace
 
-Result<tsPackage> fetchPackage(const HttpClient& client, const std::string& origin, const std::string& fullName) {
+namespace {
+
+// The record's address, or "" for a name that is not Namespace-Name.
+std::string recordUrl(const std::string& origin, const std::string& fullName) {
     const size_t dash = fullName.find('-');
-    if (dash == std::string::npos || dash == 0) return fail("неверное имя пакета " + quoteText(fullName));
-    const std::string url =
-        origin + "/api/experimental/package/" + fullName.substr(0, dash) + "/" + fullName.substr(dash + 1) + "/";
-    auto body = httpGetBody(client, url, kRecordLimit);
-    if (!body) return fail(Error::wrap("пакет " + fullName + ": ", std::move(body).error()));
+    if (dash == std::string::npos || dash == 0) return "";
+    return origin + "/api/experimental/package/" + fullName.substr(0, dash) + "/" + fullName.substr(dash + 1) + "/";
+}
+
+// The record at url; with missingOk, none when the repository answers 404.
+Result<std::optional<tsPackage>> fetchRecord(const HttpClient& client, const std::string& url,
+                                             const std::string& fullName, bool missingOk) {
+    auto reply = httpGetReply(client, url, kRecordLimit);
+    if (!reply) return fail(Error::wrap("пакет " + fullName + ": ", std::move(reply).error()));
+    const long status = reply->answer.status;
+    if (missingOk && status == 404) return std::nullopt;
+    if (status != 200)
+        return fail(Error::wrap("пакет " + fullName + ": ", Error::msg("сервер ответил " + std::to_string(status))));
     tsPackage package;
-    DRAVNA_TRY(decodeJson(*body, package, true));
+    DRAVNA_TRY(decodeJson(reply->body, package, true));
     return package;
+}
+
+}  // namespace
+
+Result<tsPackage> fetchPackage(const HttpClient& client, const std::string& origin, const std::string& fullName) {
+    const std::string url = recordUrl(origin, fullName);
+    if (url.empty()) return fail("неверное имя пакета " + quoteText(fullName));
+    auto package = fetchRecord(client, url, fullName, false);
+    if (!package) return std::unexpected(std::move(package).error());
+    return std::move(**package);
+}
+
+Result<std::vector<std::optional<tsPackage>>> fetchPackages(const HttpClient& client, const std::string& origin,
+                                                            const std::vector<std::string>& fullNames) {
+    std::atomic<bool> stopping{false};
+    HttpClient shared = client;
+    shared.abort = &stopping;
+    std::vector<std::optional<tsPackage>> records(fullNames.size());
+    std::atomic<size_t> next{0};
+    std::mutex mu;
+    std::optional<Error> failure;  // the first one; later ones are the abort's echo
+
+    auto work = [&] {
+        for (size_t i = next++; i < fullNames.size() && !stopping; i = next++) {
+            // A name that is not Namespace-Name is one the repository cannot know.
+            const std::string url = recordUrl(origin, fullNames[i]);
+            if (url.empty()) continue;
+            auto record = fetchRecord(shared, url, fullNames[i], true);
+            if (record) {
+                records[i] = std::move(*record);
+                continue;
+            }
+            std::lock_guard lock(mu);
+            if (!failure) failure = std::move(record).error();
+            stopping = true;
+        }
+    };
+    // The calling thread is one of the eight.
+    std::vector<std::jthread> helpers;
+    for (size_t n = 1; n < std::min(kMaxInFlight, fullNames.size()); ++n) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // fewer threads then; the work gets done all the same
+        }
+    }
+    work();
+    helpers.clear();  // joins
+    if (failure) return std::unexpected(std::move(*failure));
+    return records;
 }
 
 Result<std::vector<tsPackage>> resolve(const HttpClient& client, const std::string& origin, const std::string& fullName,

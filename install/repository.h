@@ -4,6 +4,7 @@
 // tree of a package in install order.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,13 @@ namespace dravna {
 
 // origin is the repository's scheme and host, without a trailing "/".
 Result<tsPackage> fetchPackage(const HttpClient& client, const std::string& origin, const std::string& fullName);
+
+// The record of each name, in the order given, fetched on up to eight threads
+// over the client's shared connections. A name the repository answers 404
+// for (it no longer knows it) gives an empty entry. The first failure stops
+// the requests still running and is the answer.
+Result<std::vector<std::optional<tsPackage>>> fetchPackages(const HttpClient& client, const std::string& origin,
+                                                            const std::vector<std::string>& fullNames);
 
 // Every package the requested one needs, each once, dependencies first and
 // the requested package last. onCheck gets "Проверяю <name>" before each fetch.

@@ -16,6 +16,8 @@ const actions = createActions({
   store,
   timers: window,
   scrollContentTop: () => contentRef.current?.scrollTo(0, 0),
+  // Absent outside a secure context; the page shows the share code then.
+  clipboard: navigator.clipboard,
 });
 
 const root = document.getElementById('app')!;

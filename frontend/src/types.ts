@@ -65,3 +65,11 @@ export interface YandexEvent {
   state: string;
   share: number;
 }
+
+// One package of the game folder whose newest release differs from the installed one.
+export interface Update {
+  name: string;
+  installed: string;
+  latest: string;
+  explicit: boolean;
+}

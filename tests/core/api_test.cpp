@@ -23,11 +23,11 @@ struct ApiTest : ::testing::Test {
     }
 };
 
-TEST_F(ApiTest, TheTableHoldsTheSeventeenOperations) {
+TEST_F(ApiTest, TheTableHoldsTheEighteenOperations) {
     EXPECT_EQ(operationNames(),
               (std::vector<std::string_view>{"ChooseFolder", "FoundGames", "GameState", "Games", "Info", "Install",
                                              "Launch", "Minimise", "Mods", "OpenFolder", "OpenURL", "Quit",
-                                             "SetModsEnabled", "ToggleMaximise", "Uninstall", "YandexAnswer",
+                                             "SetModsEnabled", "ToggleMaximise", "Uninstall", "Updates", "YandexAnswer",
                                              "YandexOffer"}));
 }
 

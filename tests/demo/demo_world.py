@@ -36,6 +36,13 @@ class World:
         ns, _, name = full_name.partition("-")
         return self.get(f"/api/experimental/package/{ns}/{name}/")
 
+    def publish(self, full_name):
+        """A newer release of the package, published as its author would; answers its record."""
+        ns, _, name = full_name.partition("-")
+        req = urllib.request.Request(f"{self.base}/demo/publish/{ns}/{name}/", method="POST")
+        with urllib.request.urlopen(req, timeout=TIMEOUT) as r:
+            return json.load(r)
+
     def running(self):
         return self.proc.poll() is None
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The demo world through the headless harness: the catalogue, the games found
 in the sandbox home, an install with its whole dependency chain into a sandbox
-game folder, a picked folder, an uninstall, and the cached catalogue once the
+game folder, a newer release published while the program runs and the
+update it brings, a picked folder, an uninstall, and the cached catalogue once the
 world is gone.
 
 usage: demo_world_test.py DRAVNA_DEMO DRAVNA_CALL
@@ -14,6 +15,8 @@ import sys
 import tempfile
 import threading
 import unittest
+import urllib.error
+import urllib.request
 
 from demo_world import LOADER, TIMEOUT, World, dependency_closure, deepest_mod, make_sandbox, without_version
 
@@ -154,11 +157,38 @@ class DemoWorldTest(unittest.TestCase):
         self.assertIn('\n"winhttp"="native,builtin"\n', self.user_reg())
         self.assertEqual(state["installed"][mod["pkg"]], mod["version"])
 
+        self.update_while_running(mod)
         self.assertIsNone(self.app.ok("Uninstall", "lethal-company", mod["pkg"]))
         with open(os.path.join(folder, "BepInEx", "dravna.json"), encoding="utf-8") as f:
             left = json.load(f)["packages"]
         self.assertEqual(sorted(left), sorted(set(expected) - {mod["pkg"]}))
         self.assertFalse(os.path.exists(os.path.join(folder, "BepInEx", "plugins", mod["pkg"])))
+
+    def update_while_running(self, mod):
+        """The world publishes a newer release of the installed mod; Updates tells, Install brings it."""
+        gid, pkg = "lethal-company", mod["pkg"]
+        self.assertEqual(self.app.ok("Updates", gid), [])
+        old_url = self.world.record(pkg)["latest"]["download_url"]
+        record = self.world.publish(pkg)
+        latest = record["latest"]["version_number"]
+        self.assertNotEqual(latest, mod["version"])
+        self.assertEqual(self.world.record(pkg), record)
+        self.assertEqual(latest.rsplit(".", 1)[0], mod["version"].rsplit(".", 1)[0])
+        listed = next(m for m in self.app.ok("Mods", gid) if m["pkg"] == pkg)
+        self.assertEqual((listed["version"], listed["updated"]), (latest, record["date_updated"]))
+        with urllib.request.urlopen(old_url, timeout=TIMEOUT) as r:  # the older release stays
+            self.assertEqual(r.status, 200)
+        with self.assertRaises(urllib.error.HTTPError) as refused:
+            self.world.publish("Nobody-Nothing")
+        self.assertEqual(refused.exception.code, 404)
+
+        self.assertEqual(self.app.ok("Updates", gid),
+                         [{"name": pkg, "installed": mod["version"], "latest": latest, "explicit": True}])
+        self.assertEqual(self.app.ok("Install", gid, pkg), [pkg])
+        with open(os.path.join(self.folders[gid], "BepInEx", "dravna.json"), encoding="utf-8") as f:
+            self.assertEqual(json.load(f)["packages"][pkg]["version"], latest)
+        self.assertEqual(self.app.ok("Updates", gid), [])
+        mod["version"] = latest
 
     def test_4_a_game_outside_steam_is_found_by_picking_its_folder(self):
         self.assertEqual(self.app.ok("GameState", "risk-of-rain-2")["found"], False)

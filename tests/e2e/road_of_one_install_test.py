@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """End to end: the real dravna window under Xvfb, driven through
-WebKitWebDriver against the demo world, along the road of one install.
+WebKitWebDriver against the demo world, along the road of one install, with
+an update the world publishes while the program runs.
 Screenshots of every step go to the artefacts folder.
 
 usage: road_of_one_install_test.py DRAVNA DRAVNA_DEMO ARTIFACTS_DIR
@@ -39,6 +40,20 @@ FIND = """
 const [css, text] = arguments;
 for (const e of document.querySelectorAll(css))
   if (text === null || e.textContent.includes(text)) return e;
+return null;
+"""
+
+# The first button inside the card of the named mod (or anywhere, for null)
+# whose visible text, title or accessible name holds the text.
+FIND_ACTION = """
+const [name, text] = arguments;
+let root = document;
+if (name !== null) {
+  root = [...document.querySelectorAll('.card')].find(c => c.querySelector('.card-name').textContent === name);
+  if (!root) return null;
+}
+for (const b of root.querySelectorAll('button'))
+  if ([b.textContent, b.title, b.getAttribute('aria-label')].some(t => t && t.includes(text))) return b;
 return null;
 """
 
@@ -246,26 +261,62 @@ class RoadOfOneInstall(unittest.TestCase):
             self.wait(label, lambda: self.find(".pill.switch", label))
             self.shot(f"07-mods-{'off' if state == 'false' else 'on'}")
 
-    def test_05_uninstall(self):
+    def test_05_update_a_release_published_while_running(self):
+        gid, pkg = "lethal-company", self.mod["pkg"]
+        latest = self.world.publish(pkg)["latest"]["version_number"]
+        # The page asks for updates when a game page opens.
+        self.select_game("Valheim")
+        self.select_game("Lethal Company")
+        self.click(".tab", "Установлено")
+        self.wait("the updates line", lambda: self.js(
+            "return document.body.textContent.includes('Доступны обновления: 1')"))
+        self.wait("«Обновить всё»", lambda: self.js(FIND_ACTION, None, "Обновить всё"))
+        action = self.wait("«Обновить» on the card", lambda: self.js(FIND_ACTION, self.mod["name"], "Обновить"))
+        label = self.js("const b = arguments[0]; return [b.textContent, b.title, b.getAttribute('aria-label')].join(' ')",
+                        action)
+        self.assertIn(latest, label, "the action names the new version")
+        self.shot("08-update-offered")
+
+        self.session.click(action)
+        # An offer shown before the install is declined, as in the first install.
+        def offer_or_done():
+            return self.find(".offer") or self.manifest(gid)[pkg]["version"] == latest
+        if self.wait("the offer or the update", offer_or_done) is not True and self.find(".offer"):
+            self.click(".tick")
+            self.wait("the tick off", lambda: self.find(".tick:not(.on)"))
+            self.click(".offer-row button")
+        self.wait_toast(f"{self.mod['name']} обновлён до {latest}")
+        self.wait("the new version on disk", lambda: self.manifest(gid)[pkg]["version"] == latest)
+        self.wait("«Обновить» gone", lambda: not self.js(FIND_ACTION, self.mod["name"], "Обновить"))
+        self.wait("the updates line gone", lambda: not self.js(
+            "return document.body.textContent.includes('Доступны обновления')"))
+        self.shot("09-updated")
+        entry = self.manifest(gid)[pkg]
+        self.assertTrue(entry["explicit"])
+        for rel in entry["files"]:
+            self.assertTrue(os.path.isfile(os.path.join(self.folders[gid], rel)), rel)
+        self.assertFalse(os.path.exists(os.path.join(self.home, "opened.txt")), "a declined offer opens nothing")
+
+    def test_06_uninstall(self):
         self.open_card(self.mod["name"])
         self.click(".d-actions button.ghost")
         self.wait_toast(f"{self.mod['name']} удалён")
-        self.shot("08-uninstalled")
+        self.shot("10-uninstalled")
         manifest = self.manifest("lethal-company")
         self.assertNotIn(self.mod["pkg"], manifest)
         self.assertIn(LOADER, manifest)  # dependencies stay
         self.assertFalse(os.path.exists(os.path.join(self.folders["lethal-company"], "BepInEx", "plugins", self.mod["pkg"])))
         self.click(".details .x")
 
-    def test_06_pick_the_folder_of_a_game_steam_does_not_have(self):
+    def test_07_pick_the_folder_of_a_game_steam_does_not_have(self):
         self.select_game("Risk of Rain 2")
         self.click(".hero button.pill", "Указать папку")
-        self.shot("09-folder-chooser")
+        self.shot("11-folder-chooser")
         self.pick_folder(self.folders["risk-of-rain-2"], "Risk of Rain 2")
         self.wait("the game found", lambda: self.find('button.game[title="Risk of Rain 2"] .game-dot'))
-        self.shot("10-folder-picked")
+        self.shot("12-folder-picked")
 
-    def test_07_accepted_offer_falls_back_to_the_download_page(self):
+    def test_08_accepted_offer_falls_back_to_the_download_page(self):
         self.click(".card .get")
         self.wait("the offer", lambda: self.find(".offer"))
         self.assertTrue(self.find(".tick.on"), "the tick is on again")
@@ -274,13 +325,13 @@ class RoadOfOneInstall(unittest.TestCase):
         # The demo world has no https, so the installer's download fails and
         # the link goes to the default browser, here the recorder.
         self.wait_toast("Открыли страницу загрузки Яндекс Браузера")
-        self.shot("11-offer-fallback")
+        self.shot("13-offer-fallback")
         opened = os.path.join(self.home, "opened.txt")
         self.wait("the link opened", lambda: os.path.exists(opened) and read(opened).strip())
         self.assertEqual(read(opened).split(), [self.world.base.replace("http:", "https:") + "/yandex/Yandex.exe"])
         self.assertIn(LOADER, self.manifest("risk-of-rain-2"))
 
-    def test_08_error_screen_without_the_world_and_no_cache(self):
+    def test_09_error_screen_without_the_world_and_no_cache(self):
         self.world.stop()
         # A port bound but never listening refuses every connection, and no
         # other server can take it over, as the stopped world's port could be.
@@ -288,14 +339,14 @@ class RoadOfOneInstall(unittest.TestCase):
         self.reserved.bind(("127.0.0.1", 0))
         self.start(tempfile.mkdtemp(dir=self.tmp.name), "http://127.0.0.1:%d" % self.reserved.getsockname()[1])
         self.wait("the error screen", lambda: self.find(".screen .error-text", "Нет связи с dravna.ru"))
-        self.shot("12-error-screen")
+        self.shot("14-error-screen")
 
-    def test_09_cached_catalogue_after_a_restart(self):
+    def test_10_cached_catalogue_after_a_restart(self):
         self.start(os.path.join(self.home, ".local", "share"))
         self.wait("the cached game list", lambda: self.js("return document.querySelectorAll('button.game').length") == 8)
         self.wait("cached mod cards", lambda: self.js("return document.querySelectorAll('.card').length") > 10)
         self.assertIsNone(self.find(".screen"))
-        self.shot("13-cached-catalogue")
+        self.shot("15-cached-catalogue")
 
 
 if __name__ == "__main__":

@@ -1,4 +1,4 @@
-// Install and Uninstall end to end through dravna-call: the events it prints
+// Install, Uninstall and Updates end to end through dravna-call: the events it prints
 // and the files it leaves in a game folder.
 
 #include <filesystem>
@@ -204,6 +204,27 @@ TEST_F(HarnessInstallTest, AnUpdateReplacesThePackageFolderAndKeepsConfiguration
     m = loadManifest(folder);
     EXPECT_TRUE(m.Packages["Ns-U2"].Explicit);
     EXPECT_EQ(m.Packages.count("ns-u2"), 0u);
+}
+
+TEST_F(HarnessInstallTest, UpdatesTellsOfANewerDependencyUntilAnInstallBringsIt) {
+    addPlugin("Lib", "1.0.0");
+    addPlugin("Mod", "1.0.0", {"Ns-Lib-1.0.0"});
+    start();
+    EXPECT_EQ(call("Install", R"(["g","Ns-Mod"])"), R"("result":["Ns-Lib","Ns-Mod"])");
+    session->takeEvents();
+    EXPECT_EQ(call("Updates", R"(["g"])"), R"("result":[])");
+
+    addPlugin("Lib", "1.1.0");
+    EXPECT_EQ(call("Updates", R"(["g"])"),
+              R"("result":[{"name":"Ns-Lib","installed":"1.0.0","latest":"1.1.0","explicit":false}])");
+    EXPECT_TRUE(session->takeEvents().empty());
+    EXPECT_EQ(loadManifest(folder).Packages["Ns-Lib"].Version, "1.0.0");
+
+    // Installing the mod again brings its dependency to the newest release.
+    EXPECT_EQ(call("Install", R"(["g","Ns-Mod"])"), R"("result":["Ns-Lib"])");
+    EXPECT_EQ(file("BepInEx/plugins/Ns-Lib/Lib.dll"), "Lib 1.1.0");
+    EXPECT_EQ(call("Updates", R"(["g"])"), R"("result":[])");
+    EXPECT_EQ(call("Updates", R"(["g",true])"), R"("error":"неверные аргументы вызова Updates")");
 }
 
 // On Linux a Windows game from a Steam library runs under Proton: an install

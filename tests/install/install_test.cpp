@@ -11,9 +11,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include "core/app.h"
-#include "fake_repo.h"
-#include "game_rules.h"
+#include "app_fixture.h"
 #include "install/manifest.h"
 #include "offer/partner_server.h"
 #include "offer/partner_task.h"
@@ -24,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class InstallTest : public ::testing::Test {
+class InstallTest : public AppFixture {
 protected:
     InstallTest() {
         Game unsupported = widgetGame();
@@ -39,22 +37,10 @@ protected:
         games.add(unsupported);
         games.add(lost);
         games.add(second);
-        const std::string body = encodeJson(games);
-        catalogue.server().Get("/games.json", [body](const httplib::Request&, httplib::Response& res) {
-            res.set_content(body, "application/json");
-        });
-        catalogue.start();
         fs::create_directories(folder);
         writeText(folder + "/Game.exe", "");
         writeText(other + "/Game.exe", "");
-        machine.useFolders(temp);
-        fs::create_directories(machine.environment.temp);
-        machine.environment.vars = {{"DRAVNA_API", catalogue.url()}, {"DRAVNA_REPO", repo.origin()}};
-        State state;
-        state.Folders = {{"g", folder}, {"u", folder}, {"lost", temp / "nowhere"}, {"h", other}};
-        writeText(temp / "data/Dravna/state.json", encodeJson(state));
-        app.startup(&shell);
-        EXPECT_TRUE(app.Games());
+        start(games, {{"g", folder}, {"u", folder}, {"lost", temp / "nowhere"}, {"h", other}});
     }
     void addPackage(const std::string& name, std::vector<std::string> deps = {}) {
         repo.add({"Ns", name, "1.0.0", std::move(deps), zipBytes({{"plugins/" + name + ".dll", name}})});
@@ -67,14 +53,7 @@ protected:
     std::string error(const Result<std::vector<std::string>>& r) { return r ? "no error" : r.error().message(); }
     std::string error(const Result<void>& r) { return r ? "no error" : r.error().message(); }
 
-    TempDir temp;
-    std::string folder = temp / "game";
     std::string other = temp / "second game";
-    FakeRepo repo;
-    LoopbackServer catalogue;
-    FakeMachine machine;
-    RecordingShell shell;
-    App app{machine.platform()};
 };
 
 TEST_F(InstallTest, ChecksRunInOrderBeforeAnyWork) {

@@ -1,14 +1,17 @@
 import { useEffect, useRef } from 'preact/hooks';
 import type { Actions } from '../lib/actions';
-import { canInstall, installedMap, selectedGame, type PageState } from '../lib/state';
+import { canInstall, installedMap, pendingUpdates, selectedGame, type PageState } from '../lib/state';
+import { updateOf } from '../lib/updates';
 import type { Store } from '../lib/store';
 import { useStore } from '../lib/useStore';
 import { ErrorScreen } from './ErrorScreen';
 import { GameList } from './GameList';
 import { GamePage } from './GamePage';
+import { ImportDialog } from './ImportDialog';
 import { LoadingScreen } from './LoadingScreen';
 import { ModDetails } from './ModDetails';
 import { OfferDialog } from './OfferDialog';
+import { ShareDialog } from './ShareDialog';
 import { TitleBar } from './TitleBar';
 import { Toast } from './Toast';
 import './App.css';
@@ -30,8 +33,10 @@ export function App({ store, actions, contentRef }: Props) {
   });
 
   const open = s.openMod && game ? s.openMod : null;
-  // Escape closes the details panel, but never the offer dialog: that one must be answered.
-  const closable = !!open && !s.offerDialogOpen;
+  const importing = s.importOpen && !!game;
+  const dialog = s.offerDialogOpen || !!s.shareCode || importing;
+  // Escape closes the details panel, but not under a dialog: that one takes the key itself.
+  const closable = !!open && !dialog;
   useEffect(() => {
     if (!closable) return;
     const onKey = (e: KeyboardEvent) => {
@@ -57,26 +62,40 @@ export function App({ store, actions, contentRef }: Props) {
   return (
     <>
       {/* The title bar stays usable under the details panel: the window can still be moved and closed. */}
-      <div class="shell" inert={s.offerDialogOpen}>
+      <div class="shell" inert={dialog}>
         <TitleBar onMinimise={actions.minimise} onMaximise={actions.toggleMaximise} onClose={actions.quit} />
         {screen}
       </div>
       {open && game && (
-        <div inert={s.offerDialogOpen}>
+        <div inert={dialog}>
           <ModDetails
             mod={open}
             gameId={game.id}
             installedVersion={installed[open.pkg] ?? ''}
+            update={updateOf(pendingUpdates(s), open.pkg)}
             busy={s.installingPkg === open.pkg}
             canInstall={canInstall(s)}
             onClose={actions.closeDetails}
             onInstall={actions.install}
+            onUpdate={actions.updateMod}
             onRemove={actions.uninstall}
             onOpenAddress={actions.openUrl}
           />
         </div>
       )}
       <Toast progress={s.progress} message={s.message} />
+      {s.shareCode && <ShareDialog code={s.shareCode} onClose={actions.closeShare} />}
+      {importing && (
+        <ImportDialog
+          game={game}
+          games={s.games}
+          mods={s.mods}
+          installed={installed}
+          busy={s.installingPkg !== ''}
+          onInstall={actions.installList}
+          onClose={actions.closeImport}
+        />
+      )}
       {s.offerDialogOpen && (
         <OfferDialog
           tick={s.offerTick}

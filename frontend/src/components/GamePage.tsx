@@ -1,16 +1,18 @@
 import { useMemo } from 'preact/hooks';
 import type { Actions } from '../lib/actions';
 import { shownMods } from '../lib/mods';
-import { canInstall, installedCount, installedMap, type PageState } from '../lib/state';
+import { canInstall, installedCount, installedMap, pendingUpdates, type PageState } from '../lib/state';
 import type { Game } from '../types';
 import { ErrorScreen } from './ErrorScreen';
 import { Hero } from './Hero';
+import { InstalledBar } from './InstalledBar';
 import { ModGrid, Skeleton } from './ModGrid';
 import { ToolRow } from './ToolRow';
 import './GamePage.css';
 
 export function GamePage({ s, game, actions }: { s: PageState; game: Game; actions: Actions }) {
   const installed = installedMap(s);
+  const updates = pendingUpdates(s);
   const shown = useMemo(
     () => shownMods(s.mods, { tab: s.tab, query: s.modQuery, libraries: s.librariesShown, installed }),
     [s.mods, s.tab, s.modQuery, s.librariesShown, installed],
@@ -24,10 +26,12 @@ export function GamePage({ s, game, actions }: { s: PageState; game: Game; actio
         mods={shown}
         visibleCount={s.visibleCount}
         installed={installed}
+        updates={updates}
         installingPkg={s.installingPkg}
         canInstall={canInstall(s)}
         onOpen={actions.openDetails}
         onInstall={actions.install}
+        onUpdate={actions.updateMod}
         onMore={actions.showMore}
       />
     );
@@ -50,6 +54,9 @@ export function GamePage({ s, game, actions }: { s: PageState; game: Game; actio
           libraries={s.librariesShown}
           actions={actions}
         />
+      )}
+      {s.tab === 'installed' && !s.modsError && !s.modsLoading && canInstall(s) && (
+        <InstalledBar s={s} game={game} updates={updates.length} actions={actions} />
       )}
       {list}
     </div>

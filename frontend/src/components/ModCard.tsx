@@ -1,4 +1,4 @@
-import type { Mod } from '../types';
+import type { Mod, Update } from '../types';
 import { cardTag, firstChar, rarityClass, rarityLabel } from '../lib/mods';
 import { Icon } from './Icon';
 import './ModCard.css';
@@ -6,14 +6,54 @@ import './ModCard.css';
 interface Props {
   mod: Mod;
   installedVersion: string;
+  // A newer release of the installed mod, if there is one.
+  update: Update | undefined;
   busy: boolean;
   disabled: boolean;
   canInstall: boolean;
   onOpen: (mod: Mod) => void;
   onInstall: (mod: Mod) => void;
+  onUpdate: (mod: Mod) => void;
 }
 
-export function ModCard({ mod, installedVersion, busy, disabled, canInstall, onOpen, onInstall }: Props) {
+function StateControl({ mod, installedVersion, update, busy, disabled, canInstall, onInstall, onUpdate }: Props) {
+  if (installedVersion && update)
+    return (
+      <button
+        type="button"
+        class={`upd${busy ? ' busy' : ''}`}
+        aria-label={`Обновить ${mod.name} до ${update.latest}`}
+        title={`Установлена версия ${installedVersion}`}
+        disabled={busy || disabled}
+        onClick={() => onUpdate(mod)}
+      >
+        {/* The version stays while it installs, so the button keeps its width. */}
+        {busy ? <span class="spin get-spin" aria-hidden="true" /> : <b>Обновить</b>}
+        <span class="upd-ver">до {update.latest}</span>
+      </button>
+    );
+  if (installedVersion)
+    return (
+      <span class="badge" title={`Установлен, версия ${installedVersion}`}>
+        <Icon name="check" size={16} />
+      </span>
+    );
+  return (
+    <button
+      type="button"
+      class={`get${busy ? ' busy' : ''}`}
+      aria-label={`Установить ${mod.name}`}
+      title={canInstall ? 'Установить' : 'Сначала найдите игру'}
+      disabled={busy || disabled}
+      onClick={() => onInstall(mod)}
+    >
+      {busy ? <span class="spin get-spin" aria-hidden="true" /> : <Icon name="download" size={16} />}
+    </button>
+  );
+}
+
+export function ModCard(props: Props) {
+  const { mod, onOpen } = props;
   const tag = cardTag(mod);
   const rarity = rarityLabel(mod.rarity);
   return (
@@ -37,22 +77,7 @@ export function ModCard({ mod, installedVersion, busy, disabled, canInstall, onO
           {tag && <span class="card-tag">{tag}</span>}
         </span>
       </span>
-      {installedVersion ? (
-        <span class="badge" title={`Установлен, версия ${installedVersion}`}>
-          <Icon name="check" size={16} />
-        </span>
-      ) : (
-        <button
-          type="button"
-          class={`get${busy ? ' busy' : ''}`}
-          aria-label={`Установить ${mod.name}`}
-          title={canInstall ? 'Установить' : 'Сначала найдите игру'}
-          disabled={busy || disabled}
-          onClick={() => onInstall(mod)}
-        >
-          {busy ? <span class="spin get-spin" aria-hidden="true" /> : <Icon name="download" size={16} />}
-        </button>
-      )}
+      <StateControl {...props} />
     </div>
   );
 }

@@ -1,9 +1,10 @@
-import { useEffect, useRef, useState } from 'preact/hooks';
-import type { Mod } from '../types';
+import { useEffect, useRef } from 'preact/hooks';
+import type { Mod, Update } from '../types';
 import { longDate } from '../lib/dates';
 import { dependencyList, rarityClass, rarityLabel } from '../lib/mods';
 import { downloadsNoun } from '../lib/plural';
 import { modUrl } from '../lib/site';
+import { useReturnFocus } from '../lib/useReturnFocus';
 import { Icon } from './Icon';
 import './ModDetails.css';
 
@@ -11,27 +12,21 @@ interface Props {
   mod: Mod;
   gameId: string;
   installedVersion: string;
+  update: Update | undefined;
   busy: boolean;
   canInstall: boolean;
   onClose: () => void;
   onInstall: (mod: Mod) => void;
+  onUpdate: (mod: Mod) => void;
   onRemove: (mod: Mod) => void;
   onOpenAddress: (url: string) => void;
 }
 
-export function ModDetails({ mod, gameId, installedVersion, busy, canInstall, onClose, onInstall, onRemove, onOpenAddress }: Props) {
+export function ModDetails(props: Props) {
+  const { mod, gameId, installedVersion, update, busy, canInstall, onClose, onInstall, onUpdate, onRemove, onOpenAddress } = props;
   const closeRef = useRef<HTMLButtonElement>(null);
   const panelRef = useRef<HTMLDivElement>(null);
-  // Focus goes back to the card that opened the panel when it closes, once
-  // the redraw has lifted the inert mark from the page below. Taken while
-  // drawing: by the time effects run, the inert page has lost its focus.
-  const [opener] = useState(() => document.activeElement);
-  useEffect(() => {
-    return () =>
-      queueMicrotask(() => {
-        if (opener instanceof HTMLElement && opener.isConnected) opener.focus({ preventScroll: true });
-      });
-  }, []);
+  useReturnFocus();
   // Keyboard users land inside the panel; a new mod starts at its top.
   useEffect(() => {
     closeRef.current?.focus({ preventScroll: true });
@@ -87,10 +82,17 @@ export function ModDetails({ mod, gameId, installedVersion, busy, canInstall, on
         <div class="d-actions">
           {installedVersion ? (
             <>
-              <span class="d-badge">
-                <Icon name="check" size={16} />
-                Установлен · {installedVersion}
-              </span>
+              {update ? (
+                <button type="button" class="d-main" disabled={busy || !canInstall} onClick={() => onUpdate(mod)}>
+                  {busy ? <span class="spin dark-spin" aria-hidden="true" /> : <Icon name="refresh" size={18} />}
+                  {busy ? 'Обновляю…' : `Обновить до ${update.latest}`}
+                </button>
+              ) : (
+                <span class="d-badge">
+                  <Icon name="check" size={16} />
+                  Установлен · {installedVersion}
+                </span>
+              )}
               <button type="button" class="ghost" disabled={busy} onClick={() => onRemove(mod)}>
                 <Icon name="trash" size={16} />
                 Удалить
@@ -112,6 +114,7 @@ export function ModDetails({ mod, gameId, installedVersion, busy, canInstall, on
             <Icon name="link" size={16} />
           </button>
         </div>
+        {update && installedVersion && <p class="d-note">Сейчас установлена версия {installedVersion}.</p>}
         {!canInstall && !installedVersion && (
           <p class="d-note">Сначала найдите игру на компьютере — кнопка «Указать папку» вверху.</p>
         )}

@@ -1,5 +1,6 @@
 import { useEffect, useRef } from 'preact/hooks';
-import type { Mod } from '../types';
+import type { Mod, Update } from '../types';
+import { updateOf } from '../lib/updates';
 import { ModCard } from './ModCard';
 import './ModGrid.css';
 
@@ -7,10 +8,12 @@ interface Props {
   mods: Mod[];
   visibleCount: number;
   installed: Record<string, string>;
+  updates: Update[];
   installingPkg: string;
   canInstall: boolean;
   onOpen: (mod: Mod) => void;
   onInstall: (mod: Mod) => void;
+  onUpdate: (mod: Mod) => void;
   onMore: (total: number) => void;
 }
 
@@ -33,7 +36,7 @@ function Marker({ total, visibleCount, onMore }: { total: number; visibleCount: 
   return <div class="more" ref={ref} aria-hidden="true" />;
 }
 
-export function ModGrid({ mods, visibleCount, installed, installingPkg, canInstall, onOpen, onInstall, onMore }: Props) {
+export function ModGrid({ mods, visibleCount, installed, updates, installingPkg, canInstall, onOpen, onInstall, onUpdate, onMore }: Props) {
   return (
     <>
       <div class="grid">
@@ -42,11 +45,13 @@ export function ModGrid({ mods, visibleCount, installed, installingPkg, canInsta
             key={m.pkg}
             mod={m}
             installedVersion={installed[m.pkg] ?? ''}
+            update={updateOf(updates, m.pkg)}
             busy={installingPkg === m.pkg}
             disabled={!canInstall || (installingPkg !== '' && installingPkg !== m.pkg)}
             canInstall={canInstall}
             onOpen={onOpen}
             onInstall={onInstall}
+            onUpdate={onUpdate}
           />
         ))}
       </div>

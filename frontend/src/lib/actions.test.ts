@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { Game, GameState, Mod } from '../types';
+import type { Game, GameState, Mod, Update } from '../types';
 import { createActions, PREPARING, YANDEX_LOADING } from './actions';
-import { initialState, type PageState } from './state';
+import { initialState, pendingUpdates, type PageState } from './state';
 import { createStore } from './store';
 
 interface Deferred<T = unknown> {
@@ -23,7 +23,11 @@ type Handler = (...args: any[]) => unknown;
 
 // A native side whose answers the test chooses: a value, a thrown error,
 // or a promise the test settles later.
-function setup(handlers: Record<string, Handler> = {}, state: Partial<PageState> = {}) {
+function setup(
+  handlers: Record<string, Handler> = {},
+  state: Partial<PageState> = {},
+  clipboard?: { writeText(text: string): Promise<void> },
+) {
   const log: Array<{ method: string; args: unknown[] }> = [];
   const call = (<T,>(method: string, ...args: unknown[]): Promise<T> => {
     log.push({ method, args });
@@ -40,6 +44,7 @@ function setup(handlers: Record<string, Handler> = {}, state: Partial<PageState>
     call,
     store,
     timers: { setTimeout: (f, ms) => setTimeout(f, ms), clearTimeout: (h) => clearTimeout(h as any) },
+    clipboard,
   });
   const methods = () => log.map((c) => c.method);
   return { store, actions, log, methods };
@@ -71,24 +76,24 @@ const ready = { games: [game('g1')], selectedGameId: 'g1', gameState: found(), l
 
 describe('install procedure', () => {
   it.each<[string, boolean, string[], Array<[string, unknown[]]>]>([
-    ['no offer', false, [], [['YandexOffer', []], ['Install', ['g1', 'A-B']], ['GameState', ['g1']]]],
+    ['no offer', false, [], [['YandexOffer', []], ['Install', ['g1', 'A-B']], ['GameState', ['g1']], ['Updates', ['g1']]]],
     [
       'accepted offer answers after the install',
       true,
       ['continue'],
-      [['YandexOffer', []], ['Install', ['g1', 'A-B']], ['GameState', ['g1']], ['YandexAnswer', [true, false, 'https://y/dl']]],
+      [['YandexOffer', []], ['Install', ['g1', 'A-B']], ['GameState', ['g1']], ['Updates', ['g1']], ['YandexAnswer', [true, false, 'https://y/dl']]],
     ],
     [
       'unticked offer sends nothing',
       true,
       ['untick', 'continue'],
-      [['YandexOffer', []], ['Install', ['g1', 'A-B']], ['GameState', ['g1']]],
+      [['YandexOffer', []], ['Install', ['g1', 'A-B']], ['GameState', ['g1']], ['Updates', ['g1']]],
     ],
     [
       '"Больше не предлагать" answers at once, before Install',
       true,
       ['never'],
-      [['YandexOffer', []], ['YandexAnswer', [false, true, '']], ['Install', ['g1', 'A-B']], ['GameState', ['g1']]],
+      [['YandexOffer', []], ['YandexAnswer', [false, true, '']], ['Install', ['g1', 'A-B']], ['GameState', ['g1']], ['Updates', ['g1']]],
     ],
   ])('%s', async (_, show, choices, want) => {
     const { store, actions, log } = setup(
@@ -433,7 +438,7 @@ describe('hero actions', () => {
 
   it.each([
     ['', [], null],
-    ['C:\\Games\\X', ['GameState'], { text: 'Папка игры сохранена', kind: 'success' }],
+    ['C:\\Games\\X', ['GameState', 'Updates'], { text: 'Папка игры сохранена', kind: 'success' }],
   ])('choose folder answering %j', async (folder, after, message) => {
     const { store, actions, methods } = setup({ ChooseFolder: () => folder, GameState: () => found() }, ready);
     await actions.chooseFolder();
@@ -465,6 +470,7 @@ describe('hero actions', () => {
     expect(log.map((c) => [c.method, c.args])).toEqual([
       ['Uninstall', ['g1', 'A-B']],
       ['GameState', ['g1']],
+      ['Updates', ['g1']],
     ]);
     expect(store.get().message).toEqual({ text: 'Мод A-B удалён', kind: 'success' });
   });
@@ -488,5 +494,210 @@ describe('paging and filters', () => {
     expect(store.get().visibleCount).toBe(120);
     actions.showMore(61);
     expect(store.get().visibleCount).toBe(120);
+  });
+});
+
+describe('update check', () => {
+  const answer: Update[] = [{ name: 'A-B', installed: '1.0.0', latest: '1.1.0', explicit: true }];
+
+  it('asks when a found game opens, and not on the background refresh', async () => {
+    const { store, actions, log } = setup(
+      { Mods: () => [mod('A-B')], GameState: () => found({ 'A-B': '1.0.0' }), Updates: () => answer, FoundGames: () => ['g1'] },
+      { games: [game('g1')], loading: false },
+    );
+    await actions.selectGame('g1');
+    await flush();
+    expect(log.filter((c) => c.method === 'Updates')).toEqual([{ method: 'Updates', args: ['g1'] }]);
+    expect(store.get().updates).toEqual(answer);
+    await actions.backgroundRefresh();
+    expect(log.filter((c) => c.method === 'Updates')).toHaveLength(1);
+  });
+
+  it.each<[string, Partial<PageState>]>([
+    ['a game not found', { gameState: { ...found(), found: false } }],
+    ['an unsupported game', { games: [game('g1', false)] }],
+  ])('does not ask for %s', async (_, state) => {
+    const { actions, methods } = setup({}, { ...ready, ...state });
+    await actions.checkUpdates();
+    expect(methods()).toEqual([]);
+  });
+
+  it('keeps the marks when the check fails, and drops an answer for a game left meanwhile', async () => {
+    const slow = deferred<Update[]>();
+    let reply: () => unknown = () => {
+      throw new Error('нет связи с thunderstore.io');
+    };
+    const { store, actions } = setup({ Updates: () => reply() }, { ...ready, updates: answer });
+    await actions.checkUpdates();
+    expect(store.get().updates).toEqual(answer);
+    expect(store.get().message).toBeNull();
+    reply = () => slow.promise;
+    const late = actions.checkUpdates();
+    store.set({ selectedGameId: 'g2' });
+    slow.resolve([]);
+    await late;
+    expect(store.get().updates).toEqual(answer);
+  });
+
+  it('an older answer never marks a package an install has brought up to date', () => {
+    const s = { ...initialState(), ...ready, updates: answer, gameState: found({ 'A-B': '1.1.0' }) };
+    expect(pendingUpdates(s)).toEqual([]);
+    expect(pendingUpdates({ ...s, gameState: found({ 'a-b': '1.0.0' }) })).toEqual(answer);
+  });
+});
+
+describe('«Обновить всё»', () => {
+  const u = (name: string, explicit: boolean): Update => ({ name, installed: '1.0.0', latest: '2.0.0', explicit });
+  const explicitState = (installed: Record<string, string>) => ({
+    ...found(installed),
+    explicit: { 'Ns-A': true, 'Ns-B': true, 'Ns-C': true },
+  });
+  const catalogue = [{ ...mod('Ns-B'), deps: ['Ns-Lib-1.0.0'] }, { ...mod('Ns-C'), deps: ['Ns-Lib-1.0.0'] }, mod('Ns-A')];
+  // Each Install brings the package and, for B and C, the library to 2.0.0.
+  function world(failOn = '') {
+    const installed: Record<string, string> = { 'Ns-A': '1.0.0', 'Ns-B': '1.0.0', 'Ns-C': '1.0.0', 'Ns-Lib': '1.0.0' };
+    return {
+      installed,
+      handlers: {
+        YandexOffer: () => ({ show: false, link: '' }),
+        Install: (_: string, name: string) => {
+          if (name === failOn) throw new Error('Error: нет связи с thunderstore.io');
+          installed[name] = '2.0.0';
+          if (name !== 'Ns-A') installed['Ns-Lib'] = '2.0.0';
+          return [name];
+        },
+        GameState: () => explicitState({ ...installed }),
+        Updates: () => [],
+      },
+    };
+  }
+  const updates = [u('Ns-A', true), u('Ns-Lib', false), u('Ns-C', true)];
+  const start = (w: ReturnType<typeof world>) =>
+    setup(w.handlers, { ...ready, mods: catalogue, gameState: explicitState({ ...w.installed }), updates });
+  const installs = (log: Array<{ method: string; args: unknown[] }>) =>
+    log.filter((c) => c.method === 'Install').map((c) => c.args[1]);
+
+  it('installs one after another in the order of the updates, skipping what arrived on the way', async () => {
+    const w = world();
+    const { store, actions, log } = start(w);
+    await actions.updateAll();
+    // The library arrives with B, so C is installed for its own update only.
+    expect(installs(log)).toEqual(['Ns-A', 'Ns-B', 'Ns-C']);
+    expect(log.filter((c) => c.method === 'YandexOffer')).toHaveLength(1);
+    expect(store.get().message).toEqual({ text: 'Обновлено 3 мода', kind: 'success' });
+    expect(store.get()).toMatchObject({ installingPkg: '', progress: null });
+    expect(log[log.length - 1].method).toBe('Updates');
+  });
+
+  it('a dependency-only update is one Install of the first package that pulls it in', async () => {
+    const w = world();
+    const { store, actions, log } = start(w);
+    store.set({ updates: [u('Ns-Lib', false)] });
+    await actions.updateAll();
+    expect(installs(log)).toEqual(['Ns-B']);
+    // One update: named, by its full name where the catalogue does not list it.
+    expect(store.get().message).toEqual({ text: 'Ns-Lib обновлён до 2.0.0', kind: 'success' });
+  });
+
+  it('stops at the first failure, names the mod and keeps what was updated', async () => {
+    const w = world('Ns-B');
+    const { store, actions, log } = start(w);
+    await actions.updateAll();
+    expect(installs(log)).toEqual(['Ns-A', 'Ns-B']);
+    expect(w.installed['Ns-A']).toBe('2.0.0');
+    expect(store.get().gameState?.installed?.['Ns-A']).toBe('2.0.0');
+    expect(store.get().message).toEqual({
+      text: 'Обновлён 1 мод, но не удалось обновить Мод Ns-B. Нет связи с thunderstore.io',
+      kind: 'error',
+    });
+    expect(store.get()).toMatchObject({ installingPkg: '', progress: null });
+  });
+
+  it('a failure of the first says only what failed', async () => {
+    const w = world('Ns-A');
+    const { store, actions } = start(w);
+    await actions.updateAll();
+    expect(store.get().message?.text).toBe('Не удалось обновить Мод Ns-A. Нет связи с thunderstore.io');
+  });
+
+  it('one card\'s «Обновить» installs that package and names the new version', async () => {
+    const w = world();
+    const { store, actions, log } = start(w);
+    await actions.updateMod(mod('Ns-C'));
+    expect(installs(log)).toEqual(['Ns-C']);
+    expect(store.get().message).toEqual({ text: 'Мод Ns-C обновлён до 2.0.0', kind: 'success' });
+  });
+
+  it('marks each package as installing in turn and refuses a second run meanwhile', async () => {
+    const gate = deferred<string[]>();
+    const w = world();
+    const { store, actions, log } = start({ ...w, handlers: { ...w.handlers, Install: (() => gate.promise) as any } });
+    const run = actions.updateAll();
+    await flush();
+    expect(store.get().installingPkg).toBe('Ns-A');
+    await actions.updateAll();
+    await actions.install(mod('Ns-C'));
+    expect(installs(log)).toEqual(['Ns-A']);
+    gate.resolve(['Ns-A']);
+    await run;
+  });
+});
+
+describe('install by code', () => {
+  it('installs the missing mods in the list\'s order and counts them', async () => {
+    const installed: Record<string, string> = { 'Ns-A': '1.0.0' };
+    const { store, actions, log } = setup(
+      {
+        YandexOffer: () => ({ show: false, link: '' }),
+        Install: (_: string, name: string) => {
+          installed[name] = '1.0.0';
+          // C comes along as B's dependency.
+          if (name === 'Ns-B') installed['Ns-C'] = '1.0.0';
+          return [name];
+        },
+        GameState: () => found({ ...installed }),
+      },
+      { ...ready, gameState: found({ ...installed }), importOpen: true },
+    );
+    await actions.installList(['ns-a', 'Ns-B', 'Ns-C', 'Ns-D']);
+    expect(log.filter((c) => c.method === 'Install').map((c) => c.args)).toEqual([['g1', 'Ns-B'], ['g1', 'Ns-D']]);
+    expect(store.get().message).toEqual({ text: 'Установлено 2 мода', kind: 'success' });
+    expect(store.get().importOpen).toBe(false);
+  });
+
+  it('stops at a failure and says which mod failed', async () => {
+    const { store, actions, log } = setup(
+      {
+        YandexOffer: () => ({ show: false, link: '' }),
+        Install: (_: string, name: string) => {
+          if (name === 'Ns-B') throw new Error('пакет Ns-B: не найден в репозитории');
+          return [name];
+        },
+        GameState: () => found({ 'Ns-A': '1' }),
+      },
+      ready,
+    );
+    await actions.installList(['Ns-A', 'Ns-B', 'Ns-C']);
+    expect(log.filter((c) => c.method === 'Install').map((c) => c.args[1])).toEqual(['Ns-A', 'Ns-B']);
+    expect(store.get().message).toEqual({
+      text: 'Установлен 1 мод, но не удалось установить Ns-B. Пакет Ns-B: не найден в репозитории',
+      kind: 'error',
+    });
+  });
+});
+
+describe('sharing the list', () => {
+  it.each<[string, { writeText(t: string): Promise<void> } | undefined, string, string]>([
+    ['copies to the clipboard', { writeText: async () => {} }, '', 'Код списка скопирован — отправьте его друзьям'],
+    ['shows the code where the clipboard is refused', { writeText: () => Promise.reject(new Error('NotAllowedError')) }, 'DRV1-x', ''],
+    ['shows the code without a clipboard', undefined, 'DRV1-x', ''],
+  ])('%s', async (_, clipboard, shown, message) => {
+    const written: string[] = [];
+    const spy = clipboard && { writeText: (t: string) => (written.push(t), clipboard.writeText(t)) };
+    const { store, actions } = setup({}, ready, spy);
+    await actions.shareList('DRV1-x');
+    expect(store.get().shareCode).toBe(shown);
+    expect(store.get().message?.text ?? '').toBe(message);
+    if (clipboard) expect(written).toEqual(['DRV1-x']);
   });
 });

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { downloadsNoun, modsCount } from './plural';
+import { downloadsNoun, modsCount, modsDone } from './plural';
 
 describe('modsCount', () => {
   it.each([
@@ -37,5 +37,18 @@ describe('downloadsNoun', () => {
     ['', 'скачиваний'],
   ])('%j -> %s', (dlText, noun) => {
     expect(downloadsNoun(dlText)).toBe(noun);
+  });
+});
+
+describe('modsDone', () => {
+  it.each([
+    [1, 'Обновлён 1 мод'],
+    [2, 'Обновлено 2 мода'],
+    [5, 'Обновлено 5 модов'],
+    [11, 'Обновлено 11 модов'],
+    [21, 'Обновлён 21 мод'],
+    [0, 'Обновлено 0 модов'],
+  ])('%d -> %s', (n, text) => {
+    expect(modsDone(n, 'Обновлён', 'Обновлено')).toBe(text);
   });
 });

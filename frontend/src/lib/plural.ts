@@ -11,6 +11,9 @@ export function plural(n: number, one: string, few: string, many: string): strin
 
 export const modsCount = (n: number) => `${n} ${plural(n, 'мод', 'мода', 'модов')}`;
 
+// The verb agrees with the number too: "Обновлён 21 мод", "Обновлено 3 мода".
+export const modsDone = (n: number, one: string, other: string) => `${plural(n, one, other, other)} ${modsCount(n)}`;
+
 // The download count comes written as text: "523", "1 204", "2,4 млн", "48 тыс.".
 // After "млн" or "тыс." the noun is always in the genitive plural.
 export function downloadsNoun(dlText: string): string {

@@ -1,7 +1,8 @@
-import type { Game, GameState, Mod, Offer } from '../types';
+import type { Game, GameState, Mod, Offer, Update } from '../types';
 import type { Message } from './messages';
 import type { Tab } from './mods';
 import { PAGE_SIZE } from './mods';
+import { arrived } from './updates';
 
 export interface Highlight {
   top: number;
@@ -20,6 +21,8 @@ export interface PageState {
   selectedGameId: string;
   mods: Mod[];
   gameState: GameState | null;
+  // The last answer of Updates for the selected game.
+  updates: Update[];
   loading: boolean;
   modsLoading: boolean;
   loadError: string;
@@ -37,6 +40,9 @@ export interface PageState {
   offer: Offer | null;
   offerDialogOpen: boolean;
   offerTick: boolean;
+  // The share code, shown in a field when the clipboard refused it.
+  shareCode: string;
+  importOpen: boolean;
   version: string;
   foundIds: string[];
   highlight: Highlight;
@@ -48,6 +54,7 @@ export function initialState(): PageState {
     selectedGameId: '',
     mods: [],
     gameState: null,
+    updates: [],
     loading: true,
     modsLoading: false,
     loadError: '',
@@ -64,6 +71,8 @@ export function initialState(): PageState {
     offer: null,
     offerDialogOpen: false,
     offerTick: false,
+    shareCode: '',
+    importOpen: false,
     version: '',
     foundIds: [],
     highlight: { top: 0, height: 0, shown: false, animated: false },
@@ -91,4 +100,11 @@ export function installedCount(s: PageState): number {
 
 export function canInstall(s: PageState): boolean {
   return isSupported(s) && !!s.gameState?.found;
+}
+
+// Updates that have not arrived yet: an older answer never marks a package
+// that an install has brought up to date since.
+export function pendingUpdates(s: PageState): Update[] {
+  const installed = installedMap(s);
+  return s.updates.filter((u) => !arrived(u, installed));
 }

@@ -10,6 +10,7 @@ export interface MockOptions {
   delayMs?: number; // answer latency of every call
   stepMs?: number; // pause between progress events
   lastGame?: string;
+  failInstall?: string; // a package whose Install fails
 }
 
 type Emit = (event: string, data: unknown) => void;
@@ -143,8 +144,21 @@ export function createWorld(options: MockOptions, emit: Emit) {
       manual: false,
       bepinex: true,
       modsEnabled: true,
-      installed: { [PACK]: '5.4.2100', 'Kovrik-MoreCompany': '1.0.0', 'Kovrik-ConfigSync': '1.4.0' },
-      explicit: { [PACK]: false, 'Kovrik-MoreCompany': true, 'Kovrik-ConfigSync': false },
+      // MoreCompany has a newer release, and so has ConfigSync, which SilentVision pulls in.
+      installed: {
+        [PACK]: '5.4.2100',
+        'Kovrik-MoreCompany': '0.9.1',
+        'Mirelle-SilentVision': '1.9.11',
+        'Kovrik-ConfigSync': '1.3.0',
+        'Mirelle-ShipLib': '1.4.0',
+      },
+      explicit: {
+        [PACK]: false,
+        'Kovrik-MoreCompany': true,
+        'Mirelle-SilentVision': true,
+        'Kovrik-ConfigSync': false,
+        'Mirelle-ShipLib': false,
+      },
     },
     // As on Linux before the game's first start: Proton has not made its prefix yet.
     'content-warning': {
@@ -176,6 +190,12 @@ export function createWorld(options: MockOptions, emit: Emit) {
     return { path: f.path, found: true, manual: f.manual, bepinex: f.bepinex, modsEnabled: f.bepinex && f.modsEnabled, installed: { ...f.installed }, explicit: { ...f.explicit }, proton: f.proton ?? '' };
   }
 
+  // The repository's newest release of a package, as the catalogue shows it.
+  function latest(id: string, pkg: string): string | undefined {
+    if (pkg === PACK) return '5.4.2100';
+    return mods[id]?.find((m) => m.pkg.toLowerCase() === pkg.toLowerCase())?.version;
+  }
+
   async function install(id: string, pkg: string): Promise<string[]> {
     if (busy) throw new Error('дождитесь окончания предыдущей установки');
     busy = true;
@@ -186,17 +206,22 @@ export function createWorld(options: MockOptions, emit: Emit) {
       if (!f) throw new Error(`не нашёл ${g.name} на компьютере — укажите папку игры вручную`);
       const mod = mods[id].find((m) => m.pkg.toLowerCase() === pkg.toLowerCase());
       if (!mod) throw new Error(`пакет ${pkg}: не найден в репозитории`);
+      if (opt.failInstall === mod.pkg) {
+        await sleep(opt.stepMs);
+        throw new Error(`не удалось скачать ${mod.name}: соединение прервано`);
+      }
       const step = async (text: string, share: number) => {
         emit('progress', { pkg, text, share });
         await sleep(opt.stepMs);
       };
       await step('Проверяю зависимости…', -1);
       const wanted = (mod.deps ?? []).map((d) => d.replace(/-[^-]*$/, '')).concat(mod.pkg);
-      const todo = wanted.filter((p) => !f.installed[p]);
+      // As the real one: everything missing or older than the newest release.
+      const todo = wanted.filter((p) => f.installed[p] !== latest(id, p));
       for (const p of todo) {
         for (const share of [0, 0.35, 0.7, 1]) await step(`Скачиваю ${p}`, share);
         await step(`Распаковываю ${p}`, -1);
-        f.installed[p] = p === mod.pkg ? mod.version : p === PACK ? '5.4.2100' : '1.4.0';
+        f.installed[p] = latest(id, p) ?? '1.0.0';
         f.explicit[p] = f.explicit[p] || p === mod.pkg;
       }
       f.explicit[mod.pkg] = true;
@@ -242,6 +267,13 @@ export function createWorld(options: MockOptions, emit: Emit) {
       return gameState(id);
     },
     Install: install,
+    Updates: (id: string) => {
+      find(id);
+      const f = folderOf(id);
+      return Object.entries(f.installed)
+        .filter(([name, version]) => latest(id, name) !== undefined && latest(id, name) !== version)
+        .map(([name, version]) => ({ name, installed: version, latest: latest(id, name), explicit: !!f.explicit[name] }));
+    },
     Uninstall: (id: string, pkg: string) => {
       find(id);
       const f = folderOf(id);

@@ -4,6 +4,7 @@ import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, 
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { deflateSync, inflateSync } from 'node:zlib';
 import { chromium } from 'playwright-core';
 import { build } from 'vite';
 import { serve } from './server.mjs';
@@ -12,8 +13,8 @@ const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const DIST = join(ROOT, 'dist');
 const ARTIFACTS = join(ROOT, 'test-artifacts');
 const MOCK = join(ARTIFACTS, 'mock', 'mock.js');
-const SCRIPT_BUDGET = 41743;
-const STYLE_BUDGET = 20209;
+const SCRIPT_BUDGET = 52500;
+const STYLE_BUDGET = 21800;
 const ACCENT = 'rgb(184, 245, 61)';
 
 let passed = 0;
@@ -112,6 +113,11 @@ async function openPage(size, options = {}) {
   await page.goto(server.url);
   return { page, problems };
 }
+
+// A share code as the page makes it: deflated JSON [gameId, ...names], base64url.
+const shareCode = (list) => `DRV1-${deflateSync(JSON.stringify(list)).toString('base64url')}`;
+const toastText = (page, text, timeout = 15000) =>
+  page.waitForFunction((t) => document.querySelector('.toast.msg')?.textContent === t, text, { timeout });
 
 const calls = (page) => page.evaluate(() => window.__dravnaMock.calls.map((c) => ({ method: c.method, args: c.args })));
 const shot = (page, name) => page.screenshot({ path: join(ARTIFACTS, `${name}.png`) });
@@ -429,6 +435,138 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     assert(problems.length === 0, problems.join('\n'));
   });
   await page.close();
+
+  const upd = await openPage(size, { offer: false, stepMs: 120 });
+  await check(`${tag}: update marks on cards, in the details panel and on the installed tab`, async () => {
+    const { page: p } = upd;
+    const more = p.locator('.card', { hasText: 'MoreCompany' });
+    await more.locator('.upd').waitFor({ timeout: 10000 });
+    assert((await more.locator('.upd').getAttribute('aria-label')) === 'Обновить MoreCompany до 1.0.0', 'card action label');
+    assert((await more.locator('.upd-ver').textContent()) === 'до 1.0.0', 'card shows the new version');
+    assert((await more.locator('.badge').count()) === 0, 'no installed mark beside the update');
+    const silent = p.locator('.card', { hasText: 'SilentVision' });
+    assert((await silent.locator('.badge').count()) === 1 && (await silent.locator('.upd').count()) === 0,
+      'a mod without an own update keeps its mark');
+    const updatesAsked = (await calls(p)).filter((c) => c.method === 'Updates');
+    assert(updatesAsked.length === 1 && updatesAsked[0].args[0] === 'lethal-company', `Updates: ${JSON.stringify(updatesAsked)}`);
+    await shot(p, `update-marks-${tag}`);
+    await p.getByRole('button', { name: 'Подробнее о MoreCompany', exact: true }).click();
+    const panel = p.getByRole('dialog', { name: 'MoreCompany', exact: true });
+    await panel.getByRole('button', { name: 'Обновить до 1.0.0' }).waitFor();
+    assert((await panel.locator('.d-badge').count()) === 0, 'no installed badge in the panel');
+    assert(/установлена версия 0\.9\.1/.test(await panel.textContent()), 'the panel names the installed version');
+    await p.waitForTimeout(400);
+    await shot(p, `update-details-${tag}`);
+    await p.keyboard.press('Escape');
+    await panel.waitFor({ state: 'detached' });
+    await p.getByRole('tab', { name: /Установлено/ }).click();
+    const line = p.locator('.ibar-upd');
+    await line.waitFor();
+    assert((await line.locator('span').first().textContent()) === 'Доступны обновления: 2', `line: ${await line.textContent()}`);
+    // The library is on the installed tab with its own mark, though no explicit mod of its name exists.
+    assert((await p.locator('.card', { hasText: 'ConfigSync' }).locator('.upd').count()) === 1, 'dependency mark');
+    for (const sel of ['.upd-ver', '.ibar-upd span', '.upd b']) {
+      const ratio = await contrastIn(p, sel);
+      assert(ratio >= 4.5, `${sel}: ${ratio?.toFixed(2)}:1 is below 4.5:1`);
+    }
+    await shot(p, `installed-updates-${tag}`);
+  });
+
+  await check(`${tag}: «Обновить всё» installs one mod after another and says how many were updated`, async () => {
+    const { page: p } = upd;
+    await p.getByRole('button', { name: 'Обновить всё' }).click();
+    await p.locator('.toast .p-track').waitFor();
+    await shot(p, `update-all-progress-${tag}`);
+    await toastText(p, 'Обновлено 2 мода');
+    const log = await calls(p);
+    const installs = log.filter((c) => c.method === 'Install').map((c) => c.args[1]);
+    assert(installs.join() === 'Kovrik-MoreCompany,Mirelle-SilentVision', `installs: ${installs}`);
+    const last = log.map((c) => c.method).lastIndexOf('Install');
+    assert(log.slice(last).some((c) => c.method === 'Updates'), 'Updates asked again after the run');
+    await p.locator('.ibar-upd').waitFor({ state: 'detached' });
+    assert((await p.locator('.upd').count()) === 0, 'no update marks left');
+    await shot(p, `update-all-done-${tag}`);
+  });
+
+  await check(`${tag}: «Поделиться списком» copies the code, or shows it where the clipboard is refused`, async () => {
+    const { page: p } = upd;
+    await browser.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url });
+    await p.getByRole('button', { name: 'Поделиться списком' }).click();
+    await toastText(p, 'Код списка скопирован — отправьте его друзьям');
+    const copied = await p.evaluate(() => navigator.clipboard.readText());
+    const list = JSON.parse(
+      inflateSync(Buffer.from(copied.slice(5), 'base64url')).toString());
+    assert(copied.startsWith('DRV1-') && copied.length < 1000, `code: ${copied}`);
+    assert(list.join() === 'lethal-company,Kovrik-MoreCompany,Mirelle-SilentVision', `list: ${list}`);
+    await p.evaluate(() => {
+      navigator.clipboard.writeText = () => Promise.reject(new DOMException('Write permission denied.', 'NotAllowedError'));
+    });
+    await p.getByRole('button', { name: 'Поделиться списком' }).click();
+    const dialog = p.getByRole('dialog', { name: 'Код списка модов' });
+    await dialog.waitFor();
+    const field = dialog.locator('textarea');
+    assert((await field.inputValue()) === copied, 'the field holds the code');
+    const selected = await field.evaluate((el) => el.selectionEnd - el.selectionStart);
+    assert(selected === copied.length, `the code is selected: ${selected}`);
+    await p.waitForTimeout(400);
+    await shot(p, `share-field-${tag}`);
+    await p.keyboard.press('Escape');
+    await dialog.waitFor({ state: 'detached' });
+  });
+
+  await check(`${tag}: «Установить по коду» refuses damaged codes and installs the missing mods`, async () => {
+    const { page: p } = upd;
+    await p.getByRole('button', { name: 'Установить по коду' }).click();
+    const dialog = p.getByRole('dialog', { name: 'Установить по коду' });
+    const field = dialog.locator('textarea');
+    const error = dialog.locator('.code-error');
+    const install = dialog.getByRole('button', { name: 'Установить всё' });
+    const good = shareCode(['lethal-company', 'Kovrik-MoreCompany', 'Mirelle-LateEmotes', 'notsoswift-ShipInventory']);
+    for (const [code, want] of [
+      [good.slice(0, -6), 'Код повреждён или скопирован не полностью — попросите прислать его ещё раз.'],
+      ['https://thunderstore.io/c/lethal-company/', 'Это не код списка модов: он начинается с DRV1-'],
+      [shareCode(['valheim', 'Kovrik-MoreCompany']), 'Это код для игры Valheim. Откройте её слева и вставьте код там.'],
+      [shareCode(['lethal-company', 'Kovrik-MoreCompany', 'x/../../y']), 'В коде есть неверное имя мода «x/../../y» — такой код Дравна не примет.'],
+    ]) {
+      await field.fill(code);
+      await p.waitForFunction((t) => document.querySelector('.code-error')?.textContent === t, want, { timeout: 5000 });
+      assert(await install.isDisabled(), `«Установить всё» is disabled for ${code.slice(0, 30)}`);
+    }
+    await field.evaluate((el, n) => {
+      el.value = 'DRV1-' + 'A'.repeat(n);
+      el.dispatchEvent(new Event('input', { bubbles: true }));
+    }, 50 * 1024);
+    await p.waitForFunction(() => /слишком длинный/.test(document.querySelector('.code-error')?.textContent ?? ''));
+    await shot(p, `import-error-${tag}`);
+    await field.fill(good);
+    await dialog.locator('.code-list li').nth(2).waitFor();
+    const rows = await dialog.locator('.code-list li').allTextContents();
+    assert(rows.join('|') === 'MoreCompanyУстановлен|LateEmotesБудет установлен|ShipInventoryБудет установлен', `rows: ${rows}`);
+    await p.waitForTimeout(400);
+    await shot(p, `import-list-${tag}`);
+    await install.click();
+    await dialog.waitFor({ state: 'detached' });
+    await toastText(p, 'Установлено 2 мода', 20000);
+    const installs = (await calls(p)).filter((c) => c.method === 'Install').map((c) => c.args[1]);
+    assert(installs.slice(-2).join() === 'Mirelle-LateEmotes,notsoswift-ShipInventory', `installs: ${installs}`);
+    assert(upd.problems.length === 0, upd.problems.join('\n'));
+  });
+  await upd.page.close();
+
+  const broken = await openPage(size, { offer: false, stepMs: 60, failInstall: 'Kovrik-MoreCompany' });
+  await check(`${tag}: a failed update stops the run and names the mod`, async () => {
+    const { page: p } = broken;
+    await p.waitForFunction(() => document.querySelectorAll('.card').length === 60, null, { timeout: 10000 });
+    await p.getByRole('tab', { name: /Установлено/ }).click();
+    await p.getByRole('button', { name: 'Обновить всё' }).click();
+    await toastText(p, 'Не удалось обновить MoreCompany. Не удалось скачать MoreCompany: соединение прервано');
+    const installs = (await calls(p)).filter((c) => c.method === 'Install').map((c) => c.args[1]);
+    assert(installs.join() === 'Kovrik-MoreCompany', `installs after the failure: ${installs}`);
+    assert((await p.locator('.ibar-upd span').first().textContent()) === 'Доступны обновления: 2', 'both updates still offered');
+    await shot(p, `update-failed-${tag}`);
+    assert(broken.problems.length === 0, broken.problems.join('\n'));
+  });
+  await broken.page.close();
 
   const modsErr = await openPage(size, { failMods: 2 });
   await check(`${tag}: a failed mod list shows an error with retry, and a click on the game retries too`, async () => {
