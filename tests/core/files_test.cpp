@@ -131,14 +131,14 @@ TEST(Files, StaleDownloadsAreRemovedAndNothingElse) {
         if (c.files.empty()) test::writeText(path, "x");
         for (const auto& f : c.files) test::writeText(path + "/" + f, "x");
         if (!c.old) continue;
-        for (const auto& f : c.files) fs::last_write_time(path + "/" + f, dayAgo);
-        fs::last_write_time(path, dayAgo);
+        for (const auto& f : c.files) test::setWriteTime(path + "/" + f, dayAgo);
+        test::setWriteTime(path, dayAgo);
     }
     // An installer folder freshly written to is not stale even if the folder is old.
     test::writeText(dir / "dravna-yandex-127/Yandex.exe", "x");
-    fs::last_write_time(dir / "dravna-yandex-127", dayAgo);
+    test::setWriteTime(dir / "dravna-yandex-127", dayAgo);
     fs::create_directories(dir / "dravna-yandex-128");
-    fs::last_write_time(dir / "dravna-yandex-128", dayAgo);
+    test::setWriteTime(dir / "dravna-yandex-128", dayAgo);
 
     removeStaleDownloads(dir.path());
     for (const auto& c : cases) EXPECT_EQ(fs::exists(dir / c.name), !c.removed) << c.name;

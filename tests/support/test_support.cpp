@@ -10,7 +10,9 @@
 #include "core/files.h"
 #include "offer/signature.h"
 #include "platform/paths.h"
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -41,6 +43,32 @@ TempDir::~TempDir() {
 void writeText(const std::string& path, const std::string& text) {
     fs::create_directories(fsPath(path).parent_path());
     std::ofstream(fsPath(path), std::ios::binary) << text;
+}
+
+void setWriteTime(const fs::path& path, fs::file_time_type time) {
+#ifdef _WIN32
+    // libstdc++ opens a folder as a file to set its time, which Windows
+    // refuses: a file's time, set the usual way, is copied onto the folder.
+    if (fs::is_directory(path)) {
+        const fs::path probe = path.native() + L".time";
+        writeText(probe.string(), "");
+        fs::last_write_time(probe, time);
+        using Handle = std::unique_ptr<void, decltype(&CloseHandle)>;
+        FILETIME written{};
+        {
+            Handle file(CreateFileW(probe.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr),
+                        &CloseHandle);
+            GetFileTime(file.get(), nullptr, nullptr, &written);
+        }
+        fs::remove(probe);
+        Handle folder(CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr),
+                      &CloseHandle);
+        SetFileTime(folder.get(), nullptr, nullptr, &written);
+        return;
+    }
+#endif
+    fs::last_write_time(path, time);
 }
 
 std::string readText(const std::string& path) {

@@ -39,6 +39,8 @@ private:
 
 void writeText(const std::string& path, const std::string& text);  // makes parent folders
 std::string readText(const std::string& path);
+// A file's or folder's modification time, on Windows too.
+void setWriteTime(const std::filesystem::path& path, std::filesystem::file_time_type time);
 
 // Variables are only what the test sets; data and temp folders are given.
 class FakeEnvironment : public Environment {
