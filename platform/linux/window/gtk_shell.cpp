@@ -1,5 +1,6 @@
 #include "platform/linux/window/gtk_shell.h"
 
+#include <array>
 #include <thread>
 #include <utility>
 
@@ -31,18 +32,12 @@ std::string messageText(WebKitJavascriptResult* result) {
     return out;
 }
 
-std::optional<GdkWindowEdge> edgeAt(double x, double y, int width, int height) {
-    const int edge = kResizeEdge;
-    const bool left = x < edge, right = x >= width - edge, top = y < edge, bottom = y >= height - edge;
-    if (top && left) return GDK_WINDOW_EDGE_NORTH_WEST;
-    if (top && right) return GDK_WINDOW_EDGE_NORTH_EAST;
-    if (bottom && left) return GDK_WINDOW_EDGE_SOUTH_WEST;
-    if (bottom && right) return GDK_WINDOW_EDGE_SOUTH_EAST;
-    if (top) return GDK_WINDOW_EDGE_NORTH;
-    if (bottom) return GDK_WINDOW_EDGE_SOUTH;
-    if (left) return GDK_WINDOW_EDGE_WEST;
-    if (right) return GDK_WINDOW_EDGE_EAST;
-    return std::nullopt;
+std::optional<GdkWindowEdge> gdkEdge(WindowEdge edge) {
+    constexpr std::array<GdkWindowEdge, 8> edges = {
+        GDK_WINDOW_EDGE_NORTH,      GDK_WINDOW_EDGE_SOUTH,      GDK_WINDOW_EDGE_WEST,       GDK_WINDOW_EDGE_EAST,
+        GDK_WINDOW_EDGE_NORTH_WEST, GDK_WINDOW_EDGE_NORTH_EAST, GDK_WINDOW_EDGE_SOUTH_WEST, GDK_WINDOW_EDGE_SOUTH_EAST};
+    if (edge == WindowEdge::None) return std::nullopt;
+    return edges[static_cast<size_t>(edge) - 1];
 }
 
 void setDefaultIcon() {
@@ -311,8 +306,8 @@ bool GtkShell::startResize(const GdkEventButton& press) {
     GdkWindow* gdkWindow = gtk_widget_get_window(window_);
     if (!gdkWindow || (gdk_window_get_state(gdkWindow) & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)))
         return false;
-    const auto edge = edgeAt(press.x, press.y, gtk_widget_get_allocated_width(GTK_WIDGET(view_)),
-                             gtk_widget_get_allocated_height(GTK_WIDGET(view_)));
+    const auto edge = gdkEdge(edgeAt(press.x, press.y, gtk_widget_get_allocated_width(GTK_WIDGET(view_)),
+                                     gtk_widget_get_allocated_height(GTK_WIDGET(view_)), kResizeEdge));
     if (!edge) return false;
     gtk_window_begin_resize_drag(GTK_WINDOW(window_), *edge, int(press.button), int(press.x_root), int(press.y_root),
                                  press.time);

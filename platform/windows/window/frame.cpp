@@ -3,7 +3,6 @@
 #include <dwmapi.h>
 
 #include <array>
-#include <utility>
 
 #include "platform/page/window_script.h"
 
@@ -67,37 +66,24 @@ RECT centredRect(UINT dpi) {
     return RECT{left, top, left + width, top + height};
 }
 
+namespace {
+
+// The hit-test area of an edge; none for WindowEdge::None.
+LRESULT edgeArea(WindowEdge edge, LRESULT none) {
+    constexpr std::array<LRESULT, 8> areas = {HTTOP,     HTBOTTOM,   HTLEFT,       HTRIGHT,
+                                              HTTOPLEFT, HTTOPRIGHT, HTBOTTOMLEFT, HTBOTTOMRIGHT};
+    return edge == WindowEdge::None ? none : areas[static_cast<size_t>(edge) - 1];
+}
+
+}  // namespace
+
 LRESULT hitTest(POINT point, SIZE window, UINT dpi, bool maximised) {
     if (maximised) return HTCLIENT;
     const int edge = scaled(kResizeEdge, dpi);
-    const bool left = point.x < edge, right = point.x >= window.cx - edge;
-    const bool top = point.y < edge, bottom = point.y >= window.cy - edge;
-    if (top && left) return HTTOPLEFT;
-    if (top && right) return HTTOPRIGHT;
-    if (bottom && left) return HTBOTTOMLEFT;
-    if (bottom && right) return HTBOTTOMRIGHT;
-    if (top) return HTTOP;
-    if (bottom) return HTBOTTOM;
-    if (left) return HTLEFT;
-    if (right) return HTRIGHT;
-    return HTCLIENT;
+    return edgeArea(edgeAt(point.x, point.y, window.cx, window.cy, edge), HTCLIENT);
 }
 
-LRESULT edgeCode(std::string_view edge) {
-    constexpr std::array<std::pair<std::string_view, LRESULT>, 8> codes = {{
-        {"n", HTTOP},
-        {"s", HTBOTTOM},
-        {"w", HTLEFT},
-        {"e", HTRIGHT},
-        {"nw", HTTOPLEFT},
-        {"ne", HTTOPRIGHT},
-        {"sw", HTBOTTOMLEFT},
-        {"se", HTBOTTOMRIGHT},
-    }};
-    for (const auto& [name, code] : codes)
-        if (name == edge) return code;
-    return HTNOWHERE;
-}
+LRESULT edgeCode(std::string_view edge) { return edgeArea(edgeNamed(edge), HTNOWHERE); }
 
 void applyDarkTheme(HWND window) {
     const DWORD build = windowsBuild();
