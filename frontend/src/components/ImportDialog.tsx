@@ -1,23 +1,19 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { isInstalled, packageLabel } from '../lib/packages';
+import { useActions, usePage } from '../lib/page';
 import { modsCount } from '../lib/plural';
 import { decodeList, wrongGame, type Decoded } from '../lib/share';
-import type { Game, Mod } from '../types';
+import { installedMap } from '../lib/state';
+import type { Game } from '../types';
 import { Dialog } from './Dialog';
 import { Icon } from './Icon';
 import './CodeDialogs.css';
 
-interface Props {
-  game: Game;
-  games: Game[];
-  mods: Mod[];
-  installed: Record<string, string>;
-  busy: boolean;
-  onInstall: (names: string[]) => void;
-  onClose: () => void;
-}
-
-export function ImportDialog({ game, games, mods, installed, busy, onInstall, onClose }: Props) {
+export function ImportDialog({ game }: { game: Game }) {
+  const [games, mods, installed, busy] = usePage(
+    (s) => [s.games, s.mods, installedMap(s), s.installingPkg !== ''] as const,
+  );
+  const { installList: onInstall, closeImport: onClose } = useActions();
   const field = useRef<HTMLTextAreaElement>(null);
   const [decoded, setDecoded] = useState<Decoded | null>(null);
   const asked = useRef(0);
