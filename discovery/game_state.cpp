@@ -30,6 +30,7 @@ Result<struct GameState> App::GameState(const std::string& gameId) {
     struct GameState result;
     std::tie(result.Path, result.Manual) = gameDir(*g);
     result.Found = !result.Path.empty();
+    result.Disabled.present = true;  // [] rather than null, as the maps are {}
     if (!result.Found) return result;
     result.BepInEx = dirExists(nativeJoin({result.Path, "BepInEx", "core"}));
     result.ModsEnabled = result.BepInEx && modsEnabled(result.Path);
@@ -38,6 +39,8 @@ Result<struct GameState> App::GameState(const std::string& gameId) {
     for (const auto& [name, pkg] : loadManifest(result.Path).Packages) {
         result.Installed[name] = pkg.Version;
         result.Explicit[name] = pkg.Explicit;
+        result.Deps[name] = pkg.Deps;
+        if (!pkg.Enabled) result.Disabled.add(name);
     }
     return result;
 }

@@ -14,6 +14,7 @@
 #include "install/manifest.h"
 #include "install/remove.h"
 #include "install/repository.h"
+#include "install/switch.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
 
@@ -99,7 +100,10 @@ Result<bool> installOne(InstallRun& run, const tsPackage& package, size_t positi
     if (known && previous->second.Version == package.Latest.Version) {
         if (!requested) return false;
         previous->second.Explicit = true;
+        // Asked for by name, a switched-off package is switched on again.
+        previous->second.Enabled = true;
         DRAVNA_TRY(saveManifest(run.folder, run.manifest));
+        DRAVNA_TRY(applySwitch(run.folder, previous->second));
         return false;
     }
     const std::string label = package.Name + " " + package.Latest.Version + " (" + std::to_string(position) + " из " +
@@ -118,8 +122,13 @@ Result<bool> installOne(InstallRun& run, const tsPackage& package, size_t positi
     if (!record) return std::unexpected(std::move(record).error());
     record->Version = package.Latest.Version;
     record->Explicit = requested || (known && previous->second.Explicit);
-    run.manifest.Packages[fullName] = std::move(*record);
+    record->Enabled = requested || !known || previous->second.Enabled;
+    record->Deps.present = true;
+    for (const auto& dependency : package.Latest.Dependencies) record->Deps.add(withoutVersion(dependency));
+    InstalledPkg& placed = run.manifest.Packages[fullName] = std::move(*record);
     DRAVNA_TRY(saveManifest(run.folder, run.manifest));
+    // An update of a switched-off package stays off: its new files are renamed too.
+    if (!placed.Enabled) DRAVNA_TRY(applySwitch(run.folder, placed));
     return true;
 }
 

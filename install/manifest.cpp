@@ -1,6 +1,7 @@
 #include "install/manifest.h"
 
 #include "core/files.h"
+#include "install/switch.h"
 #include "platform/paths.h"
 
 namespace dravna {
@@ -17,6 +18,7 @@ Manifest loadManifest(const std::string& gameFolder) {
     if (!text) return manifest;
     // A damaged file keeps what decoded before the damage; installs go on.
     (void)decodeJson(*text, manifest);
+    reconcileSwitches(gameFolder, manifest);
     return manifest;
 }
 
