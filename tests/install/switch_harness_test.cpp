@@ -1,7 +1,9 @@
 // SetPackageEnabled and Unused end to end through dravna-call on a real game
 // folder: the names the files carry, the manifest and what GameState tells.
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <spawn.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -30,6 +32,10 @@ public:
     FakeGameProcess() {
         char* argv[] = {const_cast<char*>(kExe), const_cast<char*>("300"), nullptr};
         if (posix_spawn(&pid_, "/bin/sleep", nullptr, nullptr, argv, environ) != 0) pid_ = 0;
+        // Until exec has happened, the process list shows the test runner's name.
+        const std::string cmdline = "/proc/" + std::to_string(pid_) + "/cmdline";
+        for (int i = 0; pid_ > 0 && i < 1000 && !readText(cmdline).starts_with(kExe); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ~FakeGameProcess() {
         if (pid_ <= 0) return;

@@ -11,6 +11,7 @@ import { ImportDialog } from './ImportDialog';
 import { LoadingScreen } from './LoadingScreen';
 import { ModDetails } from './ModDetails';
 import { OfferDialog } from './OfferDialog';
+import { QuestionDialog } from './QuestionDialog';
 import { ShareDialog } from './ShareDialog';
 import { TitleBar } from './TitleBar';
 import { Toast } from './Toast';
@@ -34,7 +35,7 @@ export function App({ store, actions, contentRef }: Props) {
 
   const open = s.openMod && game ? s.openMod : null;
   const importing = s.importOpen && !!game;
-  const dialog = s.offerDialogOpen || !!s.shareCode || importing;
+  const dialog = s.offerDialogOpen || !!s.shareCode || importing || !!s.question;
   // Escape closes the details panel, but not under a dialog: that one takes the key itself.
   const closable = !!open && !dialog;
   useEffect(() => {
@@ -80,6 +81,10 @@ export function App({ store, actions, contentRef }: Props) {
             onUpdate={actions.updateMod}
             onRemove={actions.uninstall}
             onOpenAddress={actions.openUrl}
+            gameState={s.gameState}
+            mods={s.mods}
+            held={s.installingPkg !== '' && s.installingPkg !== open.pkg}
+            onSwitch={actions.setPackageEnabled}
           />
         </div>
       )}
@@ -96,6 +101,7 @@ export function App({ store, actions, contentRef }: Props) {
           onClose={actions.closeImport}
         />
       )}
+      {s.question && <QuestionDialog question={s.question} onAnswer={actions.answerQuestion} />}
       {s.offerDialogOpen && (
         <OfferDialog
           tick={s.offerTick}

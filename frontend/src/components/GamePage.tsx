@@ -1,5 +1,6 @@
 import { useMemo } from 'preact/hooks';
 import type { Actions } from '../lib/actions';
+import { offLast } from '../lib/deps';
 import { shownMods } from '../lib/mods';
 import { canInstall, installedCount, installedMap, pendingUpdates, type PageState } from '../lib/state';
 import type { Game } from '../types';
@@ -13,10 +14,10 @@ import './GamePage.css';
 export function GamePage({ s, game, actions }: { s: PageState; game: Game; actions: Actions }) {
   const installed = installedMap(s);
   const updates = pendingUpdates(s);
-  const shown = useMemo(
-    () => shownMods(s.mods, { tab: s.tab, query: s.modQuery, libraries: s.librariesShown, installed }),
-    [s.mods, s.tab, s.modQuery, s.librariesShown, installed],
-  );
+  const shown = useMemo(() => {
+    const list = shownMods(s.mods, { tab: s.tab, query: s.modQuery, libraries: s.librariesShown, installed });
+    return s.tab === 'installed' ? offLast(list, s.gameState) : list;
+  }, [s.mods, s.tab, s.modQuery, s.librariesShown, installed, s.gameState]);
   let list;
   if (s.modsLoading) list = <Skeleton />;
   else if (s.modsError) list = <ErrorScreen text={s.modsError} onRetry={() => actions.selectGame(game.id)} />;
@@ -33,6 +34,8 @@ export function GamePage({ s, game, actions }: { s: PageState; game: Game; actio
         onInstall={actions.install}
         onUpdate={actions.updateMod}
         onMore={actions.showMore}
+        gameState={s.gameState}
+        onSwitch={actions.setPackageEnabled}
       />
     );
   else

@@ -12,7 +12,7 @@ interface Props {
   mods: Mod[];
   installed: Record<string, string>;
   busy: boolean;
-  onInstall: (names: string[]) => void;
+  onInstall: (names: string[], off: string[]) => void;
   onClose: () => void;
 }
 
@@ -77,7 +77,9 @@ export function ImportDialog({ game, games, mods, installed, busy, onInstall, on
                     Установлен
                   </span>
                 ) : (
-                  <span class="code-mark">Будет установлен</span>
+                  <span class="code-mark">
+                    {list?.off?.includes(n) ? 'Будет установлен выключенным' : 'Будет установлен'}
+                  </span>
                 )}
               </li>
             ))}
@@ -89,7 +91,7 @@ export function ImportDialog({ game, games, mods, installed, busy, onInstall, on
           type="button"
           class="pill light"
           disabled={missing.length === 0 || busy}
-          onClick={() => onInstall(shown)}
+          onClick={() => onInstall(shown, list?.off ?? [])}
         >
           <Icon name="download" size={18} />
           {shown.length > 0 && missing.length === 0 ? 'Всё уже установлено' : 'Установить всё'}

@@ -2,6 +2,7 @@ import { useEffect, useState } from 'preact/hooks';
 import type { Actions } from '../lib/actions';
 import { encodeList } from '../lib/share';
 import type { PageState } from '../lib/state';
+import { switchedOff } from '../lib/packageActions';
 import { explicitNames } from '../lib/updates';
 import type { Game } from '../types';
 import { Icon } from './Icon';
@@ -17,14 +18,14 @@ interface Props {
 // The share code is made ahead, so the click can hand it to the clipboard at
 // once: the web views accept a write only while they count the click as the
 // player's gesture.
-function useShareCode(gameId: string, names: string[]): string {
-  const key = names.join('\n');
+function useShareCode(gameId: string, names: string[], off: string[]): string {
+  const key = names.join('\n') + '\0' + off.join('\n');
   const [code, setCode] = useState('');
   useEffect(() => {
     let live = true;
     setCode('');
     if (names.length > 0)
-      encodeList({ gameId, names }).then(
+      encodeList({ gameId, names, off }).then(
         (c) => live && setCode(c),
         () => {},
       );
@@ -37,7 +38,7 @@ function useShareCode(gameId: string, names: string[]): string {
 
 export function InstalledBar({ s, game, updates, actions }: Props) {
   const names = explicitNames(s.gameState);
-  const code = useShareCode(game.id, names);
+  const code = useShareCode(game.id, names, switchedOff(s.gameState, names));
   const busy = s.installingPkg !== '';
   return (
     <div class="ibar">

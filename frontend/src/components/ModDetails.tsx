@@ -1,11 +1,13 @@
 import { useEffect, useRef } from 'preact/hooks';
-import type { Mod, Update } from '../types';
+import type { GameState, Mod, Update } from '../types';
 import { longDate } from '../lib/dates';
+import { isDisabled, modNames, neededBy } from '../lib/deps';
 import { dependencyList, rarityClass, rarityLabel } from '../lib/mods';
 import { downloadsNoun } from '../lib/plural';
 import { modUrl } from '../lib/site';
 import { useReturnFocus } from '../lib/useReturnFocus';
 import { Icon } from './Icon';
+import { PackageSwitch } from './PackageSwitch';
 import './ModDetails.css';
 
 interface Props {
@@ -20,10 +22,24 @@ interface Props {
   onUpdate: (mod: Mod) => void;
   onRemove: (mod: Mod) => void;
   onOpenAddress: (url: string) => void;
+  gameState: GameState | null;
+  mods: Mod[];
+  // Another mod installs: no switch meanwhile.
+  held: boolean;
+  onSwitch: (mod: Mod, on: boolean) => void;
+}
+
+// A dependency's state in this game folder.
+function depState(gs: GameState | null, dep: string): string {
+  const name = dep.replace(/-\d+\.\d+\.\d+$/, '').toLowerCase();
+  const installed = Object.keys(gs?.installed ?? {}).find((k) => k.toLowerCase() === name);
+  if (!installed) return 'не установлена';
+  return isDisabled(gs, installed) ? 'выключена' : 'установлена';
 }
 
 export function ModDetails(props: Props) {
   const { mod, gameId, installedVersion, update, busy, canInstall, onClose, onInstall, onUpdate, onRemove, onOpenAddress } = props;
+  const { gameState, mods, held, onSwitch } = props;
   const closeRef = useRef<HTMLButtonElement>(null);
   const panelRef = useRef<HTMLDivElement>(null);
   useReturnFocus();
@@ -33,7 +49,9 @@ export function ModDetails(props: Props) {
     panelRef.current?.scrollTo(0, 0);
   }, [mod.pkg]);
 
-  const deps = dependencyList(mod.deps);
+  const rawDeps = (mod.deps ?? []).filter((d) => !d.toLowerCase().startsWith('bepinex-bepinexpack'));
+  const deps = dependencyList(rawDeps);
+  const users = installedVersion ? neededBy(gameState, mod.pkg) : [];
   const shots = mod.shots ?? [];
   const rar = rarityLabel(mod.rarity);
   return (
@@ -93,6 +111,7 @@ export function ModDetails(props: Props) {
                   Установлен · {installedVersion}
                 </span>
               )}
+              <PackageSwitch mod={mod} on={!isDisabled(gameState, mod.pkg)} disabled={busy || held} onSwitch={onSwitch} />
               <button type="button" class="ghost" disabled={busy} onClick={() => onRemove(mod)}>
                 <Icon name="trash" size={16} />
                 Удалить
@@ -137,9 +156,18 @@ export function ModDetails(props: Props) {
                 <li key={i}>
                   <Icon name="layers" size={14} />
                   {d}
+                  <span class="dep-state">{depState(gameState, rawDeps[i])}</span>
                 </li>
               ))}
             </ul>
+          </>
+        )}
+        {users.length > 0 && (
+          <>
+            <h3 class="head deps-head">
+              Нужен модам <span>{users.length}</span>
+            </h3>
+            <p class="d-hint">{modNames(users, mods)}</p>
           </>
         )}
       </div>

@@ -2,6 +2,7 @@ import type { AppInfo, Game, GameState, Mod, Offer, Progress, Update, YandexEven
 import { failureText } from './failure';
 import { createMessenger, type Timers } from './messages';
 import { nextVisibleCount, PAGE_SIZE, type Tab } from './mods';
+import { createPackageActions, switchedOff } from './packageActions';
 import { modsDone } from './plural';
 import { canInstall, installedMap, pendingUpdates, type Highlight, type PageState } from './state';
 import type { Store } from './store';
@@ -38,6 +39,7 @@ export const YANDEX_LOADING = 'Скачиваю Яндекс Браузер…';
 export function createActions({ call, store, timers, scrollContentTop, clipboard }: Deps) {
   const showMessage = createMessenger((message) => store.set({ message }), timers);
   const fail = (err: unknown) => showMessage(failureText(err), 'error');
+  const packages = createPackageActions({ call, store, refresh: refreshGameState, showMessage, fail, checkUpdates });
 
   let selection = 0;
   // Set from the first press until Install is called, so a second press while
@@ -224,6 +226,7 @@ export function createActions({ call, store, timers, scrollContentTop, clipboard
     names: string[],
     skip: (name: string, installed: Record<string, string>) => boolean,
     finish: (done: number, failure: Failure | null, installed: Record<string, string>) => void,
+    keepOff: string[] = [],
   ): Promise<void> {
     if (busy() || names.length === 0) return;
     const gameId = store.get().selectedGameId;
@@ -236,6 +239,7 @@ export function createActions({ call, store, timers, scrollContentTop, clipboard
       store.set({ installingPkg: name, progress: { text: PREPARING, share: -1 } });
       try {
         await call<string[] | null>('Install', gameId, name);
+        if (keepOff.some((n) => n.toLowerCase() === name.toLowerCase())) await packages.keepOff(gameId, name);
       } catch (error) {
         failure = { name, error };
         break;
@@ -272,6 +276,7 @@ export function createActions({ call, store, timers, scrollContentTop, clipboard
           showMessage(doneText);
         }
       },
+      switchedOff(s.gameState, [...reasons.keys()]),
     );
   }
 
@@ -283,7 +288,7 @@ export function createActions({ call, store, timers, scrollContentTop, clipboard
   }
 
   // «Установить всё» of a shared list: the mods not installed yet, in the list's order.
-  async function installList(names: string[]): Promise<void> {
+  async function installList(names: string[], off: string[] = []): Promise<void> {
     if (busy()) return;
     store.set({ importOpen: false });
     const missing = names.filter((n) => !has(installedMap(store.get()), n));
@@ -292,7 +297,7 @@ export function createActions({ call, store, timers, scrollContentTop, clipboard
       if (!failure) return showMessage(doneText);
       const lead = done > 0 ? `${doneText}, но не удалось` : 'Не удалось';
       showMessage(`${lead} установить ${label(failure.name)}. ${failureText(failure.error)}`, 'error');
-    });
+    }, off);
   }
 
   // Called straight from the click, so the web view still counts it as the
@@ -308,8 +313,9 @@ export function createActions({ call, store, timers, scrollContentTop, clipboard
   }
 
   async function uninstall(mod: Mod): Promise<void> {
+    const gameId = store.get().selectedGameId;
     try {
-      await call('Uninstall', store.get().selectedGameId, mod.pkg);
+      await call('Uninstall', gameId, mod.pkg);
     } catch (err) {
       fail(err);
       return;
@@ -317,6 +323,7 @@ export function createActions({ call, store, timers, scrollContentTop, clipboard
     await refreshGameState();
     void checkUpdates();
     showMessage(`${mod.name} удалён`);
+    await packages.offerUnused(gameId);
   }
 
   async function chooseFolder(): Promise<void> {
@@ -410,6 +417,8 @@ export function createActions({ call, store, timers, scrollContentTop, clipboard
     openDetails: (openMod: Mod) => store.set({ openMod }),
     closeDetails: () => store.set({ openMod: null }),
     setHighlight: (highlight: Highlight) => store.set({ highlight }),
+    setPackageEnabled: packages.setEnabled,
+    answerQuestion: packages.answerQuestion,
   };
 }
 
