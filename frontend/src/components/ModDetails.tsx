@@ -1,33 +1,17 @@
 import { useEffect, useRef } from 'preact/hooks';
-import type { GameState, Mod, Update } from '../types';
+import type { GameState, Mod } from '../types';
 import { longDate } from '../lib/dates';
 import { isDisabled, modNames, neededBy } from '../lib/deps';
 import { dependencyList, rarityClass, rarityLabel } from '../lib/mods';
+import { useActions, usePage } from '../lib/page';
 import { downloadsNoun } from '../lib/plural';
 import { modUrl } from '../lib/site';
+import { canInstall as installable, installedMap, pendingUpdates } from '../lib/state';
+import { updateOf } from '../lib/updates';
 import { useReturnFocus } from '../lib/useReturnFocus';
 import { Icon } from './Icon';
 import { PackageSwitch } from './PackageSwitch';
 import './ModDetails.css';
-
-interface Props {
-  mod: Mod;
-  gameId: string;
-  installedVersion: string;
-  update: Update | undefined;
-  busy: boolean;
-  canInstall: boolean;
-  onClose: () => void;
-  onInstall: (mod: Mod) => void;
-  onUpdate: (mod: Mod) => void;
-  onRemove: (mod: Mod) => void;
-  onOpenAddress: (url: string) => void;
-  gameState: GameState | null;
-  mods: Mod[];
-  // Another mod installs: no switch meanwhile.
-  held: boolean;
-  onSwitch: (mod: Mod, on: boolean) => void;
-}
 
 // A dependency's state in this game folder.
 function depState(gs: GameState | null, dep: string): string {
@@ -37,9 +21,23 @@ function depState(gs: GameState | null, dep: string): string {
   return isDisabled(gs, installed) ? 'выключена' : 'установлена';
 }
 
-export function ModDetails(props: Props) {
-  const { mod, gameId, installedVersion, update, busy, canInstall, onClose, onInstall, onUpdate, onRemove, onOpenAddress } = props;
-  const { gameState, mods, held, onSwitch } = props;
+export function ModDetails({ mod, gameId }: { mod: Mod; gameId: string }) {
+  const [installedVersion, update, busy, canInstall, gameState, mods, held] = usePage(
+    (s) =>
+      [
+        installedMap(s)[mod.pkg] ?? '',
+        updateOf(pendingUpdates(s), mod.pkg),
+        s.installingPkg === mod.pkg,
+        installable(s),
+        s.gameState,
+        s.mods,
+        // Another mod installs: no switch meanwhile.
+        s.installingPkg !== '' && s.installingPkg !== mod.pkg,
+      ] as const,
+  );
+  const { closeDetails: onClose, install: onInstall, updateMod: onUpdate, uninstall: onRemove, openUrl: onOpenAddress } =
+    useActions();
+  const { setPackageEnabled: onSwitch } = useActions();
   const closeRef = useRef<HTMLButtonElement>(null);
   const panelRef = useRef<HTMLDivElement>(null);
   useReturnFocus();
