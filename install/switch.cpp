@@ -24,13 +24,15 @@ bool switchable(std::string_view file) {
 static Result<void> switchFile(const std::string& gameFolder, const std::string& file, bool enabled) {
     auto path = safeJoin(gameFolder, file);
     if (!path) return {};
+    // An entry may list the manifest itself; hidden, it would take every record with it.
+    std::error_code ec;
+    if (std::filesystem::equivalent(fsPath(*path), fsPath(manifestPath(gameFolder)), ec)) return {};
     const std::string off = *path + std::string(kOffSuffix);
     const std::string& from = enabled ? off : *path;
     const std::string& to = enabled ? *path : off;
     if (!isRegularEntry(from)) return {};
     // On: a file the player put back wins over the renamed one.
     if (enabled && isRegularEntry(to)) return {};
-    std::error_code ec;
     std::filesystem::rename(fsPath(from), fsPath(to), ec);
     if (ec) return fail(Error::wrap("не удалось переименовать " + file + ": ", fsError(ec, ""), " (закройте игру)"));
     return {};

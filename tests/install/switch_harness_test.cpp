@@ -234,18 +234,22 @@ TEST_F(SwitchHarnessTest, UninstallDeletesRenamedLooseFiles) {
 }
 
 // Only listed files are renamed: a listed folder stays where it is (BepInEx
-// loads the .dll files in it, which are listed themselves), and a path that
-// leaves the game folder is never followed.
+// loads the .dll files in it, which are listed themselves), a path that
+// leaves the game folder is never followed, and the manifest is never hidden.
 TEST_F(SwitchHarnessTest, FoldersAndPathsOutsideTheGameAreLeftAlone) {
     writeText(folder + "/BepInEx/plugins/P/a.dll", "a");
     writeText(temp / "outside.dll", "outside");
     writeText(folder + "/BepInEx/dravna.json", R"({"packages":{"Ns-P":{"version":"1","enabled":false,
-        "files":["BepInEx/plugins/P","BepInEx/plugins/P/a.dll","../outside.dll"],"dirs":["BepInEx/plugins/P"]}}})");
+        "files":["BepInEx/plugins/P","BepInEx/plugins/P/a.dll","../outside.dll","BepInEx/./dravna.json"],
+        "dirs":["BepInEx/plugins/P"]}}})");
     start();
     EXPECT_NE(call("GameState", R"(["g"])").find(R"("disabled":["Ns-P"])"), std::string::npos);
     EXPECT_EQ(files("BepInEx/plugins"), std::vector<std::string>{"BepInEx/plugins/P/a.dll.old"});
     EXPECT_EQ(readText(temp / "outside.dll"), "outside");
     EXPECT_FALSE(fs::exists(temp / "outside.dll.old"));
+    EXPECT_EQ(files("BepInEx"), (std::vector<std::string>{"BepInEx/dravna.json", "BepInEx/plugins/P/a.dll.old"}));
+    EXPECT_EQ(setEnabled("Ns-P", true), R"("result":null)");
+    EXPECT_EQ(setEnabled("Ns-P", false), R"("result":null)");
     EXPECT_EQ(setEnabled("Ns-P", true), R"("result":null)");
     EXPECT_EQ(files("BepInEx/plugins"), std::vector<std::string>{"BepInEx/plugins/P/a.dll"});
 }
