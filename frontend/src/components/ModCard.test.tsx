@@ -66,6 +66,15 @@ describe('mod card switch', () => {
     expect(pressed).toEqual([press]);
   });
 
+  it('is not there for the mod loader, which «Моды включены» switches', () => {
+    const root = document.createElement('div');
+    const loader = { ...mod, pkg: 'BepInEx-BepInExPack', name: 'BepInExPack' };
+    render(<ModCard mod={loader} installedVersion="5.4" update={undefined} busy={false} disabled={false} canInstall
+      onOpen={() => {}} onInstall={() => {}} onUpdate={() => {}} on onSwitch={() => {}} />, root);
+    expect(root.querySelector('.badge')).not.toBeNull();
+    expect(root.querySelector('[role="switch"]')).toBeNull();
+  });
+
   it('is not there for a mod that is not installed, and waits while the mod installs', () => {
     expect(card('', undefined).root.querySelector('[role="switch"]')).toBeNull();
     expect(card('1.0.0', undefined, true).root.querySelector<HTMLButtonElement>('[role="switch"]')?.disabled).toBe(true);

@@ -1,4 +1,5 @@
 import type { Mod, Update } from '../types';
+import { isLoaderPackage } from '../lib/deps';
 import { cardTag, firstChar, rarityClass, rarityLabel } from '../lib/mods';
 import { Icon } from './Icon';
 import { PackageSwitch } from './PackageSwitch';
@@ -81,7 +82,7 @@ export function ModCard(props: Props) {
           {tag && <span class="card-tag">{tag}</span>}
         </span>
       </span>
-      {installedVersion && (
+      {installedVersion && !isLoaderPackage(mod.pkg) && (
         <PackageSwitch mod={mod} on={on} disabled={busy || disabled} onSwitch={onSwitch} />
       )}
       <StateControl {...props} />

@@ -1,7 +1,7 @@
 import { useEffect, useRef } from 'preact/hooks';
 import type { GameState, Mod } from '../types';
 import { longDate } from '../lib/dates';
-import { isDisabled, modNames, neededBy } from '../lib/deps';
+import { isDisabled, isLoaderPackage, modNames, neededBy } from '../lib/deps';
 import { dependencyList, rarityClass, rarityLabel } from '../lib/mods';
 import { useActions, usePage } from '../lib/page';
 import { downloadsNoun } from '../lib/plural';
@@ -109,7 +109,9 @@ export function ModDetails({ mod, gameId }: { mod: Mod; gameId: string }) {
                   Установлен · {installedVersion}
                 </span>
               )}
-              <PackageSwitch mod={mod} on={!isDisabled(gameState, mod.pkg)} disabled={busy || held} onSwitch={onSwitch} />
+              {!isLoaderPackage(mod.pkg) && (
+                <PackageSwitch mod={mod} on={!isDisabled(gameState, mod.pkg)} disabled={busy || held} onSwitch={onSwitch} />
+              )}
               <button type="button" class="ghost" disabled={busy} onClick={() => onRemove(mod)}>
                 <Icon name="trash" size={16} />
                 Удалить
