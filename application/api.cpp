@@ -62,9 +62,9 @@ struct Entry {
     Handler handler;
 };
 
-const std::array<Entry, 18>& table() {
+const std::array<Entry, 20>& table() {
     using S = const std::string&;
-    static const std::array<Entry, 18> entries{{
+    static const std::array<Entry, 20> entries{{
         {"ChooseFolder", op<S>(&App::ChooseFolder)},
         {"FoundGames", op<>(&App::FoundGames)},
         {"GameState", op<S>(&App::GameState)},
@@ -78,8 +78,10 @@ const std::array<Entry, 18>& table() {
         {"OpenURL", op<S>(&App::OpenURL)},
         {"Quit", op<>(&App::Quit)},
         {"SetModsEnabled", op<S, bool>(&App::SetModsEnabled)},
+        {"SetPackageEnabled", op<S, S, bool>(&App::SetPackageEnabled)},
         {"ToggleMaximise", op<>(&App::ToggleMaximise)},
         {"Uninstall", op<S, S>(&App::Uninstall)},
+        {"Unused", op<S>(&App::Unused)},
         {"Updates", op<S>(&App::Updates)},
         {"YandexAnswer", op<bool, bool, S>(&App::YandexAnswer)},
         {"YandexOffer", op<>(&App::YandexOffer)},

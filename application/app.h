@@ -56,8 +56,10 @@ public:
     void OpenURL(const std::string& url);
     void Quit();
     Result<void> SetModsEnabled(const std::string& gameId, bool enabled);
+    Result<void> SetPackageEnabled(const std::string& gameId, const std::string& pkg, bool enabled);
     void ToggleMaximise();
     Result<void> Uninstall(const std::string& gameId, const std::string& pkg);
+    Result<std::vector<std::string>> Unused(const std::string& gameId);
     Result<std::vector<PackageUpdate>> Updates(const std::string& gameId);
     void YandexAnswer(bool accept, bool never, const std::string& link);
     Offer YandexOffer();

@@ -8,6 +8,7 @@
 #include "discovery/probes.h"
 #include "discovery/proton.h"
 #include "discovery/steam.h"
+#include "install/switch.h"
 #include "platform/paths.h"
 
 namespace dravna {
@@ -31,14 +32,17 @@ Result<struct GameState> App::GameState(const std::string& gameId) {
     struct GameState result;
     std::tie(result.Path, result.Manual) = gameDir(*g);
     result.Found = !result.Path.empty();
+    result.Disabled.present = true;  // [] rather than null, as the maps are {}
     if (!result.Found) return result;
     result.BepInEx = isDirectory(nativeJoin({result.Path, "BepInEx", "core"}));
     result.ModsEnabled = result.BepInEx && modsEnabled(result.Path);
     // The page has no place for a failed write here; Launch reports it.
     result.Proton = ensureProtonOverride(platform, *g, result.Path).value_or("");
-    for (const auto& [name, pkg] : loadManifest(result.Path).Packages) {
+    for (const auto& [name, pkg] : loadReconciledManifest(result.Path).Packages) {
         result.Installed[name] = pkg.Version;
         result.Explicit[name] = pkg.Explicit;
+        result.Deps[name] = pkg.Deps;
+        if (!pkg.Enabled) result.Disabled.add(name);
     }
     return result;
 }

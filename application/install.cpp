@@ -13,6 +13,7 @@
 #include "install/extract.h"
 #include "install/remove.h"
 #include "install/repository.h"
+#include "install/switch.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
 
@@ -98,7 +99,10 @@ Result<bool> installOne(InstallRun& run, const tsPackage& package, size_t positi
     if (known && previous->second.Version == package.Latest.Version) {
         if (!requested) return false;
         previous->second.Explicit = true;
+        // Asked for by name, a switched-off package is switched on again.
+        previous->second.Enabled = true;
         DRAVNA_TRY(saveManifest(run.folder, run.manifest));
+        DRAVNA_TRY(applySwitch(run.folder, previous->second));
         return false;
     }
     const std::string label = package.Name + " " + package.Latest.Version + " (" + std::to_string(position) + " из " +
@@ -117,8 +121,13 @@ Result<bool> installOne(InstallRun& run, const tsPackage& package, size_t positi
     if (!record) return std::unexpected(std::move(record).error());
     record->Version = package.Latest.Version;
     record->Explicit = requested || (known && previous->second.Explicit);
-    run.manifest.Packages[fullName] = std::move(*record);
+    record->Enabled = requested || !known || previous->second.Enabled;
+    record->Deps.present = true;
+    for (const auto& dependency : package.Latest.Dependencies) record->Deps.add(withoutVersion(dependency));
+    InstalledPkg& placed = run.manifest.Packages[fullName] = std::move(*record);
     DRAVNA_TRY(saveManifest(run.folder, run.manifest));
+    // An update of a switched-off package stays off: its new files are renamed too.
+    if (!placed.Enabled) DRAVNA_TRY(applySwitch(run.folder, placed));
     return true;
 }
 
@@ -143,7 +152,7 @@ Result<std::vector<std::string>> App::Install(const std::string& gameId, const s
     auto packages = resolve(options.records, repoOrigin(), pkg, [&](const std::string& line) { progress(line, -1); });
     if (!packages) return std::unexpected(std::move(packages).error());
 
-    InstallRun run{*g, folder, pkg, options.packages, platform.environment->tempDir(), progress, loadManifest(folder)};
+    InstallRun run{*g, folder, pkg, options.packages, platform.environment->tempDir(), progress, loadReconciledManifest(folder)};
     std::vector<std::string> installed;
     for (size_t i = 0; i < packages->size(); ++i) {
         const tsPackage& package = (*packages)[i];
@@ -166,7 +175,7 @@ Result<void> App::Uninstall(const std::string& gameId, const std::string& pkg) {
     auto claim = folderClaims.forUninstall(folder);
     if (!claim) return std::unexpected(std::move(claim).error());
     if (running(platform, g->Exe)) return fail("закройте " + g->Name + " перед удалением модов");
-    Manifest manifest = loadManifest(folder);
+    Manifest manifest = loadReconciledManifest(folder);
     const auto entry = manifest.Packages.find(pkg);
     if (entry == manifest.Packages.end()) return fail("мод не установлен через Дравну");
     for (const auto& loader : g->Modloaders)

@@ -118,12 +118,15 @@ struct GameState {
     std::map<std::string, std::string> Installed;
     std::map<std::string, bool> Explicit;
     std::string Proton;  // "", "ready" (winhttp override in place) or "first-run" (no Proton prefix yet)
+    List<std::string> Disabled;  // the switched-off packages
+    std::map<std::string, List<std::string>> Deps;  // null where the manifest recorded none
 };
 constexpr auto jsonFields(std::type_identity<GameState>) {
     return std::tuple{field("path", &GameState::Path),          field("found", &GameState::Found),
                       field("manual", &GameState::Manual),      field("bepinex", &GameState::BepInEx),
                       field("modsEnabled", &GameState::ModsEnabled), field("installed", &GameState::Installed),
-                      field("explicit", &GameState::Explicit),  field("proton", &GameState::Proton)};
+                      field("explicit", &GameState::Explicit),  field("proton", &GameState::Proton),
+                      field("disabled", &GameState::Disabled),  field("deps", &GameState::Deps)};
 }
 
 struct InstalledPkg {
@@ -132,11 +135,15 @@ struct InstalledPkg {
     List<std::string> Dirs;
     bool Explicit = false;
     Timestamp Installed;
+    bool Enabled = true;  // false: its files carry the ".old" suffix
+    // Full names the installed release depends on; null in manifests older than the field.
+    List<std::string> Deps;
 };
 constexpr auto jsonFields(std::type_identity<InstalledPkg>) {
     return std::tuple{field("version", &InstalledPkg::Version), field("files", &InstalledPkg::Files),
                       field("dirs", &InstalledPkg::Dirs), field("explicit", &InstalledPkg::Explicit),
-                      field("installed", &InstalledPkg::Installed)};
+                      field("installed", &InstalledPkg::Installed), field("enabled", &InstalledPkg::Enabled),
+                      field("deps", &InstalledPkg::Deps)};
 }
 
 struct Manifest {

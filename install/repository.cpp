@@ -29,11 +29,6 @@ constexpr int kMaxDepth = 12;
 constexpr size_t kRecordLimit = size_t(1) << 20;
 constexpr size_t kMaxInFlight = 8;
 
-std::string withoutVersion(std::string dependency) {
-    RE2::Replace(&dependency, kVersionSuffix, "");
-    return dependency;
-}
-
 // Fetches package records on up to eight threads while the walk runs. Each
 // record that arrives queues its dependencies, so the walk usually finds a
 // record there by the time it reaches it. A record is fetched under the
@@ -194,6 +189,11 @@ struct Resolution {
 };
 
 }  // namespace
+
+std::string withoutVersion(std::string dependency) {
+    RE2::Replace(&dependency, kVersionSuffix, "");
+    return dependency;
+}
 
 namespace {
 

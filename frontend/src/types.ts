@@ -43,6 +43,8 @@ export interface GameState {
   installed: Record<string, string> | null;
   explicit: Record<string, boolean> | null;
   proton?: '' | 'ready' | 'first-run'; // Linux: the game's Proton prefix and its winhttp override
+  disabled?: string[] | null; // the switched-off packages
+  deps?: Record<string, string[] | null> | null; // each package's recorded dependencies; null: none recorded
 }
 
 export interface AppInfo {

@@ -23,12 +23,12 @@ struct ApiTest : ::testing::Test {
     }
 };
 
-TEST_F(ApiTest, TheTableHoldsTheEighteenOperations) {
+TEST_F(ApiTest, TheTableHoldsTheTwentyOperations) {
     EXPECT_EQ(operationNames(),
               (std::vector<std::string_view>{"ChooseFolder", "FoundGames", "GameState", "Games", "Info", "Install",
                                              "Launch", "Minimise", "Mods", "OpenFolder", "OpenURL", "Quit",
-                                             "SetModsEnabled", "ToggleMaximise", "Uninstall", "Updates", "YandexAnswer",
-                                             "YandexOffer"}));
+                                             "SetModsEnabled", "SetPackageEnabled", "ToggleMaximise", "Uninstall",
+                                             "Unused", "Updates", "YandexAnswer", "YandexOffer"}));
 }
 
 TEST_F(ApiTest, ResultsAreEncodedForThePage) {

@@ -229,7 +229,9 @@ TEST(JsonWrite, ManifestFormTellsNullListsFromEmptyOnes) {
               "   \"files\": [],\n"
               "   \"dirs\": null,\n"
               "   \"explicit\": false,\n"
-              "   \"installed\": \"2026-01-02T03:04:05Z\"\n"
+              "   \"installed\": \"2026-01-02T03:04:05Z\",\n"
+              "   \"enabled\": true,\n"
+              "   \"deps\": null\n"
               "  },\n"
               "  \"A-B\": {\n"
               "   \"version\": \"1.0.0\",\n"
@@ -240,7 +242,9 @@ TEST(JsonWrite, ManifestFormTellsNullListsFromEmptyOnes) {
               "    \"BepInEx/plugins/A-B\"\n"
               "   ],\n"
               "   \"explicit\": true,\n"
-              "   \"installed\": \"2026-12-16T10:30:05.12+03:00\"\n"
+              "   \"installed\": \"2026-12-16T10:30:05.12+03:00\",\n"
+              "   \"enabled\": true,\n"
+              "   \"deps\": null\n"
               "  }\n"
               " }\n"
               "}");
@@ -256,7 +260,8 @@ TEST(JsonWrite, CompactFormForThePage) {
     EXPECT_EQ(encodeJson(std::string("\x01\xe2\x80\xa8")), R"("\u0001\u2028")");
     GameState gs;
     EXPECT_EQ(encodeJson(gs),
-              R"({"path":"","found":false,"manual":false,"bepinex":false,"modsEnabled":false,"installed":{},"explicit":{},"proton":""})");
+              R"({"path":"","found":false,"manual":false,"bepinex":false,"modsEnabled":false,"installed":{},"explicit":{},"proton":"",)"
+              R"("disabled":null,"deps":{}})");
 }
 
 TEST(JsonWrite, OutputIsAlwaysValidUtf8) {

@@ -61,6 +61,8 @@ TEST(Manifest, SavesTheExactFileForm) {
     a.Files.add("BepInEx/plugins/A-B/a.dll");
     a.Files.add("BepInEx/config/a & <b>.cfg");
     a.Dirs.add("BepInEx/plugins/A-B");
+    a.Enabled = false;
+    a.Deps.add("C-D");
     m.Packages["A-B"] = a;
     m.Packages["a-b"] = package("2", "2026-03-01T09:00:00Z", false);  // another package, not the same
     ASSERT_TRUE(saveManifest(game.path(), m));
@@ -78,14 +80,20 @@ TEST(Manifest, SavesTheExactFileForm) {
         "    \"BepInEx/plugins/A-B\"\n"
         "   ],\n"
         "   \"explicit\": true,\n"
-        "   \"installed\": \"2026-03-01T12:00:00.5+03:00\"\n"
+        "   \"installed\": \"2026-03-01T12:00:00.5+03:00\",\n"
+        "   \"enabled\": false,\n"
+        "   \"deps\": [\n"
+        "    \"C-D\"\n"
+        "   ]\n"
         "  },\n"
         "  \"a-b\": {\n"
         "   \"version\": \"2\",\n"
         "   \"files\": null,\n"
         "   \"dirs\": null,\n"
         "   \"explicit\": false,\n"
-        "   \"installed\": \"2026-03-01T09:00:00Z\"\n"
+        "   \"installed\": \"2026-03-01T09:00:00Z\",\n"
+        "   \"enabled\": true,\n"
+        "   \"deps\": null\n"
         "  }\n"
         " }\n"
         "}";
@@ -103,11 +111,12 @@ TEST(Manifest, SavesTheExactFileForm) {
 TEST(Manifest, EmptyListsReadBackStayEmptyListsAndAnEmptyManifestIsAnEmptyObject) {
     test::TempDir game;
     test::writeText(manifestPath(game.path()),
-                    R"({"packages":{"X-Y":{"version":"3","files":[],"dirs":null,"installed":"2026-01-02T03:04:05Z"}},"extra":1})");
+                    R"({"packages":{"X-Y":{"version":"3","files":[],"dirs":null,"installed":"2026-01-02T03:04:05Z","deps":[]}},"extra":1})");
     ASSERT_TRUE(saveManifest(game.path(), loadManifest(game.path())));
     EXPECT_EQ(test::readText(manifestPath(game.path())),
               "{\n \"packages\": {\n  \"X-Y\": {\n   \"version\": \"3\",\n   \"files\": [],\n   \"dirs\": null,\n"
-              "   \"explicit\": false,\n   \"installed\": \"2026-01-02T03:04:05Z\"\n  }\n }\n}");
+              "   \"explicit\": false,\n   \"installed\": \"2026-01-02T03:04:05Z\",\n   \"enabled\": true,\n"
+              "   \"deps\": []\n  }\n }\n}");
     ASSERT_TRUE(saveManifest(game.path(), Manifest{}));
     EXPECT_EQ(test::readText(manifestPath(game.path())), "{\n \"packages\": {}\n}");
 }

@@ -8,6 +8,7 @@ import { ImportDialog } from './ImportDialog';
 import { LoadingScreen } from './LoadingScreen';
 import { ModDetails } from './ModDetails';
 import { OfferDialog } from './OfferDialog';
+import { QuestionDialog } from './QuestionDialog';
 import { ShareDialog } from './ShareDialog';
 import { TitleBar } from './TitleBar';
 import { Toast } from './Toast';
@@ -19,9 +20,9 @@ interface Props {
 
 export function App({ contentRef }: Props) {
   const actions = useActions();
-  const [starting, loadError, game, openMod, importOpen, offerOpen, shareCode] = usePage(
+  const [starting, loadError, game, openMod, importOpen, offerOpen, shareCode, question] = usePage(
     (s) =>
-      [s.loading && s.games.length === 0, s.loadError, selectedGame(s), s.openMod, s.importOpen, s.offerDialogOpen, s.shareCode] as const,
+      [s.loading && s.games.length === 0, s.loadError, selectedGame(s), s.openMod, s.importOpen, s.offerDialogOpen, s.shareCode, s.question] as const,
   );
   const ref = useRef<HTMLElement>(null);
   contentRef.current = ref.current;
@@ -31,7 +32,7 @@ export function App({ contentRef }: Props) {
 
   const open = openMod && game ? openMod : null;
   const importing = importOpen && !!game;
-  const dialog = offerOpen || !!shareCode || importing;
+  const dialog = offerOpen || !!shareCode || importing || !!question;
   // Escape closes the details panel, but not under a dialog: that one takes the key itself.
   const closable = !!open && !dialog;
   useEffect(() => {
@@ -72,6 +73,7 @@ export function App({ contentRef }: Props) {
       {shareCode && <ShareDialog code={shareCode} onClose={actions.closeShare} />}
       {importing && game && <ImportDialog game={game} />}
       {offerOpen && <OfferDialog />}
+      {question && <QuestionDialog question={question} onAnswer={actions.answerQuestion} />}
     </>
   );
 }

@@ -1,4 +1,5 @@
 import { useMemo } from 'preact/hooks';
+import { offLast } from '../lib/deps';
 import { shownMods } from '../lib/mods';
 import { useActions, usePage } from '../lib/page';
 import { canInstall, installedMap, stillPending } from '../lib/state';
@@ -12,7 +13,7 @@ import './GamePage.css';
 
 export function GamePage({ game }: { game: Game }) {
   const actions = useActions();
-  const [mods, tab, query, libraries, visibleCount, loading, error, installingPkg, installed, answered, installable] =
+  const [mods, tab, query, libraries, visibleCount, loading, error, installingPkg, installed, answered, installable, gameState] =
     usePage(
       (s) =>
         [
@@ -28,13 +29,14 @@ export function GamePage({ game }: { game: Game }) {
           // As answered: the pending ones would be a fresh list at every look.
           s.updates,
           canInstall(s),
+          s.gameState,
         ] as const,
     );
   const updates = useMemo(() => stillPending(answered, installed), [answered, installed]);
-  const shown = useMemo(
-    () => shownMods(mods, { tab, query, libraries, installed }),
-    [mods, tab, query, libraries, installed],
-  );
+  const shown = useMemo(() => {
+    const list = shownMods(mods, { tab, query, libraries, installed });
+    return tab === 'installed' ? offLast(list, gameState) : list;
+  }, [mods, tab, query, libraries, installed, gameState]);
   let list;
   if (loading) list = <Skeleton />;
   else if (error) list = <ErrorScreen text={error} onRetry={() => actions.selectGame(game.id)} />;
@@ -51,6 +53,8 @@ export function GamePage({ game }: { game: Game }) {
         onInstall={actions.install}
         onUpdate={actions.updateMod}
         onMore={actions.showMore}
+        gameState={gameState}
+        onSwitch={actions.setPackageEnabled}
       />
     );
   else

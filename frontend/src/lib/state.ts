@@ -11,6 +11,15 @@ export interface Highlight {
   animated: boolean;
 }
 
+// A question the page asks before a switch or a removal.
+export interface Question {
+  title: string;
+  text: string;
+  yes: string;
+  // A second way on besides «Отмена».
+  no?: string;
+}
+
 export interface ProgressShown {
   text: string;
   share: number;
@@ -46,6 +55,7 @@ export interface PageState {
   version: string;
   foundIds: string[];
   highlight: Highlight;
+  question: Question | null;
 }
 
 export function initialState(): PageState {
@@ -76,6 +86,7 @@ export function initialState(): PageState {
     version: '',
     foundIds: [],
     highlight: { top: 0, height: 0, shown: false, animated: false },
+    question: null,
   };
 }
 
@@ -93,9 +104,10 @@ export function installedMap(s: PageState): Record<string, string> {
   return s.gameState?.installed ?? NOTHING;
 }
 
+// What the installed tab lists: the installed mods the catalogue knows, libraries too.
 export function installedCount(s: PageState): number {
-  const explicit = s.gameState?.explicit ?? {};
-  return Object.keys(installedMap(s)).filter((k) => explicit[k] === true).length;
+  const installed = installedMap(s);
+  return s.mods.filter((m) => !!installed[m.pkg]).length;
 }
 
 export function canInstall(s: PageState): boolean {

@@ -1,6 +1,7 @@
 // An in-memory stand-in for the native side: catalogue, game folders,
 // installs with progress events and the browser offer.
 import type { Game, GameState, Mod } from '../types';
+import { unusedPackages } from '../lib/deps';
 import { coverArt, heroArt, iconArt, shotArt } from './art';
 
 export interface MockOptions {
@@ -23,6 +24,8 @@ interface Folder {
   installed: Record<string, string>;
   explicit: Record<string, boolean>;
   proton?: GameState['proton'];
+  disabled?: string[];
+  deps?: Record<string, string[] | null>;
 }
 
 const PACK = 'BepInEx-BepInExPack';
@@ -187,7 +190,25 @@ export function createWorld(options: MockOptions, emit: Emit) {
   function gameState(id: string): GameState {
     const f = folders[id];
     if (!f) return { path: '', found: false, manual: false, bepinex: false, modsEnabled: false, installed: {}, explicit: {}, proton: '' };
-    return { path: f.path, found: true, manual: f.manual, bepinex: f.bepinex, modsEnabled: f.bepinex && f.modsEnabled, installed: { ...f.installed }, explicit: { ...f.explicit }, proton: f.proton ?? '' };
+    return { path: f.path, found: true, manual: f.manual, bepinex: f.bepinex, modsEnabled: f.bepinex && f.modsEnabled, installed: { ...f.installed }, explicit: { ...f.explicit }, proton: f.proton ?? '', disabled: [...(f.disabled ?? [])], deps: { ...f.deps } };
+  }
+
+  // Switches of single packages, and what each one's release named.
+  const depsOf = (id: string, pkg: string) =>
+    (mods[id]?.find((m) => m.pkg.toLowerCase() === pkg.toLowerCase())?.deps ?? []).map((d) => d.replace(/-[^-]*$/, ''));
+  for (const [id, f] of Object.entries(folders))
+    if (f) f.deps = Object.fromEntries(Object.keys(f.installed).map((p) => [p, depsOf(id, p)]));
+  function setPackageEnabled(id: string, pkg: string, on: boolean) {
+    find(id);
+    const f = folderOf(id);
+    if (!(pkg in f.installed)) throw new Error('мод не установлен через Дравну');
+    if (pkg.toLowerCase() === PACK.toLowerCase()) throw new Error('Загрузчик модов включается и выключается переключателем «Моды включены»');
+    f.disabled = (f.disabled ?? []).filter((p) => p !== pkg).concat(on ? [] : [pkg]);
+    return null;
+  }
+  function forget(f: Folder, pkg: string) {
+    f.disabled = (f.disabled ?? []).filter((p) => p !== pkg);
+    if (f.deps) delete f.deps[pkg];
   }
 
   // The repository's newest release of a package, as the catalogue shows it.
@@ -223,8 +244,10 @@ export function createWorld(options: MockOptions, emit: Emit) {
         await step(`Распаковываю ${p}`, -1);
         f.installed[p] = latest(id, p) ?? '1.0.0';
         f.explicit[p] = f.explicit[p] || p === mod.pkg;
+        f.deps = { ...f.deps, [p]: depsOf(id, p) };
       }
       f.explicit[mod.pkg] = true;
+      f.disabled = (f.disabled ?? []).filter((p) => p !== mod.pkg);
       f.bepinex = true;
       f.modsEnabled = true;
       emit('progress', { pkg, text: 'Готово', share: 1 });
@@ -282,7 +305,13 @@ export function createWorld(options: MockOptions, emit: Emit) {
         throw new Error('BepInEx нужен всем модам — чтобы играть без модов, выключите их переключателем');
       delete f.installed[pkg];
       delete f.explicit[pkg];
+      forget(f, pkg);
       return null;
+    },
+    SetPackageEnabled: setPackageEnabled,
+    Unused: (id: string) => {
+      find(id);
+      return folders[id] ? unusedPackages(gameState(id), (n) => n.toLowerCase() === PACK.toLowerCase()) : [];
     },
     SetModsEnabled: (id: string, on: boolean) => {
       find(id);

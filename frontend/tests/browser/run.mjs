@@ -13,7 +13,7 @@ const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const DIST = join(ROOT, 'dist');
 const ARTIFACTS = join(ROOT, 'test-artifacts');
 const MOCK = join(ARTIFACTS, 'mock', 'mock.js');
-const SCRIPT_BUDGET = 52500;
+const SCRIPT_BUDGET = 58500;
 const STYLE_BUDGET = 21800;
 const ACCENT = 'rgb(184, 245, 61)';
 
@@ -552,6 +552,79 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     assert(upd.problems.length === 0, upd.problems.join('\n'));
   });
   await upd.page.close();
+
+  const sw = await openPage(size, { offer: false, stepMs: 60 });
+  await check(`${tag}: a mod's own switch, the warning before a needed library goes off, switched-off mods last`, async () => {
+    const { page: p } = sw;
+    await p.waitForFunction(() => document.querySelectorAll('.card').length === 60, null, { timeout: 10000 });
+    await p.getByRole('tab', { name: /Установлено/ }).click();
+    const names = () => p.locator('.card .card-name').allTextContents();
+    // The count counts what the tab lists: libraries too.
+    const count = await p.locator('.tab.cur .tab-n').textContent();
+    assert(Number(count) === (await names()).length && Number(count) === 4, `count ${count}, cards ${await names()}`);
+    const lib = p.getByRole('switch', { name: 'Включён: ShipLib' });
+    assert((await lib.getAttribute('aria-checked')) === 'true', 'ShipLib starts on');
+    await lib.click();
+    const question = p.getByRole('dialog', { name: 'Выключить ShipLib?' });
+    await question.waitFor();
+    assert((await question.locator('.dlg-text').textContent()) === 'Без неё не будут работать: MoreCompany, SilentVision. Всё равно выключить?',
+      `question: ${await question.textContent()}`);
+    await shot(p, `switch-warning-${tag}`);
+    await question.getByRole('button', { name: 'Выключить' }).click();
+    await toastText(p, 'ShipLib выключен');
+    const off = p.getByRole('switch', { name: 'Выключен: ShipLib' });
+    assert((await off.getAttribute('aria-checked')) === 'false', 'ShipLib announced off');
+    assert((await names()).at(-1) === 'ShipLib', `switched-off mod last: ${await names()}`);
+    const opacity = await p.locator('.card.off .card-body').evaluate((el) => getComputedStyle(el).opacity);
+    assert(Number(opacity) < 1, `dimmed: ${opacity}`);
+    await shot(p, `switch-off-${tag}`);
+
+    // MoreCompany goes off without a question; on again, it offers to bring ShipLib along.
+    await p.getByRole('switch', { name: 'Включён: MoreCompany' }).click();
+    await toastText(p, 'MoreCompany выключен');
+    await p.getByRole('switch', { name: 'Выключен: MoreCompany' }).click();
+    const both = p.getByRole('dialog', { name: 'Включить MoreCompany?' });
+    await both.waitFor();
+    assert(/нужны выключенные: ShipLib/.test(await both.textContent()), `offer: ${await both.textContent()}`);
+    await both.getByRole('button', { name: 'Включить все' }).click();
+    await toastText(p, 'MoreCompany включён');
+    assert((await p.locator('.card.off').count()) === 0, 'both on again');
+    const switched = (await calls(p)).filter((c) => c.method === 'SetPackageEnabled').map((c) => c.args.slice(1).join(' '));
+    assert(switched.join() === 'Mirelle-ShipLib false,Kovrik-MoreCompany false,Mirelle-ShipLib true,Kovrik-MoreCompany true',
+      `calls: ${switched}`);
+  });
+
+  await check(`${tag}: the details panel shows the switch, what the mod needs and what needs it`, async () => {
+    const { page: p } = sw;
+    await p.getByRole('button', { name: 'Подробнее о ShipLib', exact: true }).click();
+    const panel = p.getByRole('dialog', { name: 'ShipLib', exact: true });
+    await panel.waitFor();
+    assert((await panel.getByRole('switch', { name: 'Включён: ShipLib' }).count()) === 1, 'switch in the panel');
+    const heads = await panel.locator('.deps-head').allTextContents();
+    assert(heads.includes('Нужен модам 2'), `heads: ${heads}`);
+    assert(/MoreCompany, SilentVision/.test(await panel.textContent()), 'names what needs it');
+    await p.keyboard.press('Escape');
+    await panel.waitFor({ state: 'detached' });
+  });
+
+  await check(`${tag}: after a removal the page offers to remove the libraries nothing needs`, async () => {
+    const { page: p } = sw;
+    await p.getByRole('button', { name: 'Подробнее о SilentVision', exact: true }).click();
+    const panel = p.getByRole('dialog', { name: 'SilentVision', exact: true });
+    const deps = await panel.locator('.deps li').allTextContents();
+    assert(deps.some((d) => d.endsWith('установлена')), `dependency states: ${deps}`);
+    await panel.getByRole('button', { name: 'Удалить' }).click();
+    const offer = p.getByRole('dialog', { name: 'Убрать лишние библиотеки?' });
+    await offer.waitFor({ timeout: 10000 });
+    assert((await offer.locator('.dlg-text').textContent()) === 'Больше не нужны: ConfigSync. Удалить их тоже?', `offer: ${await offer.textContent()}`);
+    await shot(p, `unused-offer-${tag}`);
+    await offer.getByRole('button', { name: 'Удалить' }).click();
+    await toastText(p, 'Удалён 1 мод');
+    const removed = (await calls(p)).filter((c) => c.method === 'Uninstall').map((c) => c.args[1]);
+    assert(removed.join() === 'Mirelle-SilentVision,Kovrik-ConfigSync', `removed: ${removed}`);
+    assert(sw.problems.length === 0, sw.problems.join('\n'));
+  });
+  await sw.page.close();
 
   const broken = await openPage(size, { offer: false, stepMs: 60, failInstall: 'Kovrik-MoreCompany' });
   await check(`${tag}: a failed update stops the run and names the mod`, async () => {

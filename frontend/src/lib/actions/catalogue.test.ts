@@ -242,6 +242,7 @@ describe('hero actions', () => {
       ['Uninstall', ['g1', 'A-B']],
       ['GameState', ['g1']],
       ['Updates', ['g1']],
+      ['Unused', ['g1']],
     ]);
     expect(store.get().message).toEqual({ text: 'Мод A-B удалён', kind: 'success' });
   });
