@@ -42,8 +42,9 @@ constexpr char kGzip[] =
     "\x69\x6e\x52\x6a\x11\x50\x81\xa1\x9e\x81\x9e\x81\x52\x6d\x2d\x00\x58\xe5\x90\x16\x43\x00\x00\x00";
 
 // Short, so the silent servers end quickly; scaled in sanitizer builds, where
-// a loopback answer alone can take longer than the plain limit.
+// a loopback answer alone can take longer than the plain limits.
 const milliseconds kLimit = scaled(milliseconds(400));
+const std::chrono::seconds kStall = scaled(std::chrono::seconds(1));
 
 class BadServerTest : public ::testing::Test {
 protected:
@@ -118,7 +119,7 @@ protected:
         RecordingShell shell;
         std::string game() const { return dir / "game"; }
     };
-    std::unique_ptr<World> world(milliseconds limit = kLimit) {
+    std::unique_ptr<World> world(milliseconds limit = kLimit, std::chrono::seconds stall = kStall) {
         auto w = std::make_unique<World>();
         w->machine.useFolders(w->dir);
         fs::create_directories(w->machine.environment.temp);
@@ -130,7 +131,7 @@ protected:
         AppOptions quick;
         for (HttpClient* client : {&quick.catalogue, &quick.records, &quick.packages}) {
             client->timeout = limit;
-            client->stallLimit = std::chrono::seconds(1);
+            client->stallLimit = stall;
         }
         quick.packages.retryPauses = {milliseconds(10), milliseconds(20)};
         w->app = std::make_unique<App>(w->machine.platform(), quick);
@@ -161,6 +162,7 @@ TEST_F(BadServerTest, EachGivesARussianErrorInTimeAndLeavesNothingBehind) {
         Target target;
         std::string error;  // the whole message, or its start when it ends in "…"
         milliseconds limit = kLimit;
+        std::chrono::seconds stall = kStall;
     };
     const std::string late = "сервер 127.0.0.1 не ответил вовремя";
     const std::string dropped = "соединение с 127.0.0.1 оборвалось";
@@ -187,14 +189,15 @@ TEST_F(BadServerTest, EachGivesARussianErrorInTimeAndLeavesNothingBehind) {
         {Misbehaviour::HtmlPage, Target::Record, "неверный JSON…"},
         {Misbehaviour::HtmlPage, Target::Archive, "архив повреждён: …"},
         // The cap, not the clock, must end this one: it gets a record's real
-        // limit, which 10 MB over loopback cannot reach however busy the machine.
+        // limits, which 10 MB over loopback cannot reach however busy the
+        // machine (under ThreadSanitizer the short stall limit alone was hit).
         {Misbehaviour::Huge, Target::Record, "пакет Ns-Mod: сервер 127.0.0.1 прислал слишком большой ответ",
-         AppOptions{}.records.timeout},
+         AppOptions{}.records.timeout, AppOptions{}.records.stallLimit},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE("case " + std::to_string(i));
-        auto w = world(c.limit);
+        auto w = world(c.limit, c.stall);
         if (c.target != Target::Catalogue) {
             ASSERT_TRUE(w->app->Games());
         }
