@@ -17,18 +17,9 @@ target_link_libraries(dravna PRIVATE dravna-gtk dravna-system)
 add_executable(bench-startup-floor bench/startup/floor.cpp)
 target_link_libraries(bench-startup-floor PRIVATE PkgConfig::GTK3 PkgConfig::WEBKIT)
 
-# Tests of the shell: the bridge protocol in-process, the real program under Xvfb.
-enable_testing()
+# The shell's test runner: the bridge protocol in-process (registered with
+# the other suites in tests/CMakeLists.txt).
 find_package(GTest REQUIRED)
 file(GLOB DRAVNA_SHELL_TESTS CONFIGURE_DEPENDS tests/shell/*.cpp)
 add_executable(test-shell ${DRAVNA_SHELL_TESTS})
 target_link_libraries(test-shell PRIVATE dravna-gtk dravna-test-support GTest::gtest_main)
-dravna_gtest_runner(test-shell TIMEOUT 120)
-
-find_package(Python3 COMPONENTS Interpreter)
-if(Python3_FOUND)
-  add_test(NAME shell-smoke
-    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/smoke.py $<TARGET_FILE:dravna>
-            ${CMAKE_CURRENT_SOURCE_DIR}/tests/artifacts)
-  set_tests_properties(shell-smoke PROPERTIES TIMEOUT 300)
-endif()
