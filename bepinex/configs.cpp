@@ -105,10 +105,9 @@ ConfigDocument documentOf(const std::string& rel, std::string_view text, std::st
     std::map<std::string_view, size_t> sectionIndex;
     for (size_t i = 0; i < file.entries.size(); ++i) {
         const CfgEntry& e = file.entries[i];
-        if (last[{e.section, e.key}] != i) continue;
         auto [at, added] = sectionIndex.try_emplace(e.section, doc.Sections.size());
         if (added) doc.Sections.add(ConfigSection{.Name = e.section, .Entries = {}});
-        doc.Sections[at->second].Entries.add(entryRecord(e));
+        if (last[{e.section, e.key}] == i) doc.Sections[at->second].Entries.add(entryRecord(e));
     }
     return doc;
 }
