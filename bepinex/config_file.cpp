@@ -52,10 +52,6 @@ std::pair<size_t, size_t> trimmed(std::string_view s, size_t begin, size_t end) 
     return {begin, end};
 }
 
-std::string trimText(std::string_view s) {
-    const auto [b, e] = trimmed(s, 0, s.size());
-    return std::string(s.substr(b, e - b));
-}
 
 std::vector<std::string> splitList(std::string_view s) {
     std::vector<std::string> items;
@@ -68,6 +64,15 @@ std::vector<std::string> splitList(std::string_view s) {
     }
     return items;
 }
+
+}  // namespace
+
+std::string trimCfg(std::string_view text) {
+    const auto [b, e] = trimmed(text, 0, text.size());
+    return std::string(text.substr(b, e - b));
+}
+
+namespace {
 
 // Lines as File.ReadAllLines splits them: at CR LF, LF or a lone CR.
 template <class F>
@@ -94,7 +99,7 @@ void readHeaderLine(CfgFile& file, std::string_view line) {
         file.plugin = std::string(v == std::string_view::npos ? rest : rest.substr(0, v));
         if (v != std::string_view::npos) file.version = std::string(rest.substr(v + 2));
     } else if (line.starts_with(kGuid)) {
-        file.guid = trimText(line.substr(kGuid.size()));
+        file.guid = trimCfg(line.substr(kGuid.size()));
     }
 }
 
@@ -109,19 +114,19 @@ void describe(CfgEntry& entry, const std::vector<std::string>& comments) {
             if (d.starts_with(' ')) d.remove_prefix(1);
             entry.description.emplace_back(d);
         } else if (line.starts_with(kType)) {
-            entry.type = trimText(line.substr(kType.size()));
+            entry.type = trimCfg(line.substr(kType.size()));
         } else if (line.starts_with(kDefault)) {
-            entry.defaultValue = trimText(line.substr(kDefault.size()));
+            entry.defaultValue = trimCfg(line.substr(kDefault.size()));
         } else if (line.starts_with(kRange)) {
-            const std::string range = trimText(line.substr(kRange.size()));
+            const std::string range = trimCfg(line.substr(kRange.size()));
             const std::string_view r = range;
             const size_t to = r.find(" to ");
             if (r.starts_with("From ") && to != std::string_view::npos) {
-                entry.rangeMin = trimText(r.substr(5, to - 5));
-                entry.rangeMax = trimText(r.substr(to + 4));
+                entry.rangeMin = trimCfg(r.substr(5, to - 5));
+                entry.rangeMax = trimCfg(r.substr(to + 4));
             }
         } else if (line.starts_with(kValues)) {
-            entry.acceptable = splitList(trimText(line.substr(kValues.size())));
+            entry.acceptable = splitList(trimCfg(line.substr(kValues.size())));
         } else if (line.starts_with(kFlags)) {
             entry.flags = true;
         }

@@ -35,6 +35,9 @@ struct CfgFile {
 
 CfgFile parseCfg(std::string_view text);
 
+// The text without the leading and trailing whitespace BepInEx trims off a line.
+std::string trimCfg(std::string_view text);
+
 // Only the header lines (plugin, version, GUID); reads no further.
 CfgFile parseCfgHeader(std::string_view text);
 

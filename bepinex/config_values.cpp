@@ -364,8 +364,10 @@ Result<std::string> cfgValueText(const CfgEntry& e, std::string_view value) {
         text = std::string(value);
     }
     // BepInEx trims every line: spaces at the ends of a value are lost.
-    if (!text.empty() && (text.front() == ' ' || text.back() == ' ' || text.front() == '\t' || text.back() == '\t'))
-        return refuse(e, "значение не может начинаться или кончаться пробелом");
+    if (trimCfg(text) != text) return refuse(e, "значение не может начинаться или кончаться пробелом");
+    // "[Key = x]" would be read as a section header.
+    if (e.key.starts_with('[') && text.ends_with(']'))
+        return refuse(e, "значение не может кончаться на «]»: BepInEx прочтёт строку как раздел");
     if (e.type == "String" || e.type.empty()) return text;
 
     if (e.type == "Boolean") {

@@ -71,6 +71,7 @@ TEST(ConfigValues, TypesAndConstraints) {
         {"string control", typed("String"), std::string("a\x01", 2), "", "управляющие символы"},
         {"string leading space", typed("String"), " x", "", "пробелом"},
         {"string trailing space", typed("String"), "x ", "", "пробелом"},
+        {"string trailing no-break space", typed("String"), "x\u00a0", "", "пробелом"},
         {"shortcut", typed("KeyboardShortcut"), "S + LeftShift + LeftControl", "S + LeftShift + LeftControl", ""},
         {"shortcut empty", typed("KeyboardShortcut"), "", "", ""},
         {"shortcut bad key", typed("KeyboardShortcut"), "Ctrl+1", "", "сочетание"},
@@ -101,6 +102,15 @@ TEST(ConfigValues, TypesAndConstraints) {
                 << r.error().message();
         }
     }
+}
+
+TEST(ConfigValues, AValueThatTurnsTheLineIntoASectionIsRefused) {
+    CfgEntry odd = typed("");
+    odd.key = "[Odd";
+    const auto r = cfgValueText(odd, "x]");
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().message().find("прочтёт строку как раздел"), std::string::npos);
+    EXPECT_TRUE(cfgValueText(odd, "x]y"));
 }
 
 TEST(ConfigValues, StringsReadBackAsWritten) {
