@@ -3,6 +3,7 @@ import './styles/fonts.css';
 import './styles/base.css';
 import { announcePainted, call, on } from './bridge';
 import { createActions } from './lib/actions';
+import { createConfigEditor } from './lib/configEditor';
 import { initialState } from './lib/state';
 import { createStore } from './lib/store';
 import { App } from './components/App';
@@ -20,8 +21,10 @@ const actions = createActions({
   clipboard: navigator.clipboard,
 });
 
+const configs = createConfigEditor(call);
+
 const root = document.getElementById('app')!;
-render(<App store={store} actions={actions} contentRef={contentRef} />, root);
+render(<App store={store} actions={actions} configs={configs} contentRef={contentRef} />, root);
 announcePainted();
 
 const unsubscribe = [on('progress', actions.onProgress), on('yandex', actions.onYandex)];

@@ -1,9 +1,12 @@
 import { useEffect, useRef } from 'preact/hooks';
 import type { Actions } from '../lib/actions';
+import type { ConfigEditor as Configs } from '../lib/configEditor';
+import { filesOf } from '../lib/configs';
 import { canInstall, installedMap, pendingUpdates, selectedGame, type PageState } from '../lib/state';
 import { updateOf } from '../lib/updates';
 import type { Store } from '../lib/store';
 import { useStore } from '../lib/useStore';
+import { ConfigEditor } from './ConfigEditor';
 import { ErrorScreen } from './ErrorScreen';
 import { GameList } from './GameList';
 import { GamePage } from './GamePage';
@@ -19,11 +22,13 @@ import './App.css';
 interface Props {
   store: Store<PageState>;
   actions: Actions;
+  configs: Configs;
   contentRef: { current: HTMLElement | null };
 }
 
-export function App({ store, actions, contentRef }: Props) {
+export function App({ store, actions, configs, contentRef }: Props) {
   const s = useStore(store);
+  const c = useStore(configs.store);
   const game = selectedGame(s);
   const installed = installedMap(s);
   const ref = useRef<HTMLElement>(null);
@@ -36,7 +41,12 @@ export function App({ store, actions, contentRef }: Props) {
   const importing = s.importOpen && !!game;
   const dialog = s.offerDialogOpen || !!s.shareCode || importing;
   // Escape closes the details panel, but not under a dialog: that one takes the key itself.
-  const closable = !!open && !dialog;
+  const closable = !!open && !dialog && !c.open;
+  // An installed mod's details ask which config files it has.
+  const openInstalled = open && installed[open.pkg] ? open.pkg : '';
+  useEffect(() => {
+    if (openInstalled && game) void configs.loadFiles(game.id);
+  }, [openInstalled, game?.id]);
   useEffect(() => {
     if (!closable) return;
     const onKey = (e: KeyboardEvent) => {
@@ -51,10 +61,12 @@ export function App({ store, actions, contentRef }: Props) {
   else if (s.loadError) screen = <ErrorScreen text={s.loadError} onRetry={actions.startUp} />;
   else
     screen = (
-      <div class="main" inert={!!open}>
+      <div class="main" inert={!!open || c.open}>
         <GameList s={s} actions={actions} />
         <main class="content" ref={ref}>
-          {game && <GamePage s={s} game={game} actions={actions} />}
+          {game && (
+            <GamePage s={s} game={game} actions={actions} onModSettings={s.gameState?.bepinex ? () => void configs.open(game.id) : undefined} />
+          )}
         </main>
       </div>
     );
@@ -67,7 +79,7 @@ export function App({ store, actions, contentRef }: Props) {
         {screen}
       </div>
       {open && game && (
-        <div inert={dialog}>
+        <div inert={dialog || c.open}>
           <ModDetails
             mod={open}
             gameId={game.id}
@@ -80,7 +92,14 @@ export function App({ store, actions, contentRef }: Props) {
             onUpdate={actions.updateMod}
             onRemove={actions.uninstall}
             onOpenAddress={actions.openUrl}
+            hasSettings={!!openInstalled && c.gameId === game.id && filesOf(c.files, open.pkg).length > 0}
+            onSettings={() => void configs.open(game.id, open.pkg)}
           />
+        </div>
+      )}
+      {c.open && (
+        <div inert={dialog}>
+          <ConfigEditor editor={configs} />
         </div>
       )}
       <Toast progress={s.progress} message={s.message} />

@@ -10,7 +10,15 @@ import { ModGrid, Skeleton } from './ModGrid';
 import { ToolRow } from './ToolRow';
 import './GamePage.css';
 
-export function GamePage({ s, game, actions }: { s: PageState; game: Game; actions: Actions }) {
+interface Props {
+  s: PageState;
+  game: Game;
+  actions: Actions;
+  // Opens the editor of every config file of the game, when BepInEx is there.
+  onModSettings?: () => void;
+}
+
+export function GamePage({ s, game, actions, onModSettings }: Props) {
   const installed = installedMap(s);
   const updates = pendingUpdates(s);
   const shown = useMemo(
@@ -57,6 +65,11 @@ export function GamePage({ s, game, actions }: { s: PageState; game: Game; actio
       )}
       {s.tab === 'installed' && !s.modsError && !s.modsLoading && canInstall(s) && (
         <InstalledBar s={s} game={game} updates={updates.length} actions={actions} />
+      )}
+      {s.tab === 'installed' && onModSettings && (
+        <button type="button" class="pill small gp-settings" onClick={onModSettings}>
+          Настройки модов
+        </button>
       )}
       {list}
     </div>

@@ -20,6 +20,9 @@ interface Props {
   onUpdate: (mod: Mod) => void;
   onRemove: (mod: Mod) => void;
   onOpenAddress: (url: string) => void;
+  // The installed mod has config files.
+  hasSettings?: boolean;
+  onSettings?: () => void;
 }
 
 export function ModDetails(props: Props) {
@@ -92,6 +95,11 @@ export function ModDetails(props: Props) {
                   <Icon name="check" size={16} />
                   Установлен · {installedVersion}
                 </span>
+              )}
+              {props.hasSettings && (
+                <button type="button" class="ghost" onClick={props.onSettings}>
+                  Настройки
+                </button>
               )}
               <button type="button" class="ghost" disabled={busy} onClick={() => onRemove(mod)}>
                 <Icon name="trash" size={16} />

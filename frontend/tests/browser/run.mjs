@@ -13,8 +13,8 @@ const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const DIST = join(ROOT, 'dist');
 const ARTIFACTS = join(ROOT, 'test-artifacts');
 const MOCK = join(ARTIFACTS, 'mock', 'mock.js');
-const SCRIPT_BUDGET = 52500;
-const STYLE_BUDGET = 21800;
+const SCRIPT_BUDGET = 64500;
+const STYLE_BUDGET = 23800;
 const ACCENT = 'rgb(184, 245, 61)';
 
 let passed = 0;
