@@ -1,4 +1,4 @@
-import { useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { ConfigEditor as Editor } from '../lib/configEditor';
 import {
   changesOf,
@@ -159,17 +159,22 @@ export function ConfigEditor({ editor }: { editor: Editor }) {
     if (list) setView({ top: list.scrollTop, height: list.clientHeight });
   }, [s.doc]);
 
-  // Escape closes the editor only, not the details panel below it.
-  const onKey = (e: KeyboardEvent) => {
-    if (e.key !== 'Escape') return;
-    e.stopPropagation();
-    editor.close();
-  };
+  // Escape closes the editor only, not the details panel below it: taken
+  // while it goes down to the focused control, before the panel's handler.
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key !== 'Escape') return;
+      e.stopPropagation();
+      editor.close();
+    };
+    document.addEventListener('keydown', onKey, true);
+    return () => document.removeEventListener('keydown', onKey, true);
+  }, [editor]);
 
   return (
     <>
       <div class="backdrop cfg-back" onClick={editor.close} />
-      <div class="cfg" role="dialog" aria-label="Настройки модов" onKeyDown={onKey}>
+      <div class="cfg" role="dialog" aria-label="Настройки модов">
         <button type="button" class="x" aria-label="Закрыть" onClick={editor.close}>
           <Icon name="close" />
         </button>
