@@ -3,7 +3,8 @@ import './styles/fonts.css';
 import './styles/base.css';
 import { announcePainted, call, on } from './bridge';
 import { createActions } from './lib/actions';
-import { createConfigEditor } from './lib/configEditor';
+import { ConfigsContext, createConfigEditor } from './lib/configEditor';
+import { PageContext } from './lib/page';
 import { initialState } from './lib/state';
 import { createStore } from './lib/store';
 import { App } from './components/App';
@@ -24,7 +25,14 @@ const actions = createActions({
 const configs = createConfigEditor(call);
 
 const root = document.getElementById('app')!;
-render(<App store={store} actions={actions} configs={configs} contentRef={contentRef} />, root);
+render(
+  <PageContext.Provider value={{ store, actions }}>
+    <ConfigsContext.Provider value={configs}>
+      <App contentRef={contentRef} />
+    </ConfigsContext.Provider>
+  </PageContext.Provider>,
+  root,
+);
 announcePainted();
 
 const unsubscribe = [on('progress', actions.onProgress), on('yandex', actions.onYandex)];

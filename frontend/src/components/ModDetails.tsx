@@ -1,32 +1,37 @@
 import { useEffect, useRef } from 'preact/hooks';
-import type { Mod, Update } from '../types';
+import type { Mod } from '../types';
 import { longDate } from '../lib/dates';
 import { dependencyList, rarityClass, rarityLabel } from '../lib/mods';
+import { useConfigs } from '../lib/configEditor';
+import { filesOf } from '../lib/configs';
+import { useActions, usePage } from '../lib/page';
+import { useSelect } from '../lib/useStore';
 import { downloadsNoun } from '../lib/plural';
 import { modUrl } from '../lib/site';
+import { canInstall as installable, installedMap, pendingUpdates } from '../lib/state';
+import { updateOf } from '../lib/updates';
 import { useReturnFocus } from '../lib/useReturnFocus';
 import { Icon } from './Icon';
 import './ModDetails.css';
 
-interface Props {
-  mod: Mod;
-  gameId: string;
-  installedVersion: string;
-  update: Update | undefined;
-  busy: boolean;
-  canInstall: boolean;
-  onClose: () => void;
-  onInstall: (mod: Mod) => void;
-  onUpdate: (mod: Mod) => void;
-  onRemove: (mod: Mod) => void;
-  onOpenAddress: (url: string) => void;
-  // The installed mod has config files.
-  hasSettings?: boolean;
-  onSettings?: () => void;
-}
-
-export function ModDetails(props: Props) {
-  const { mod, gameId, installedVersion, update, busy, canInstall, onClose, onInstall, onUpdate, onRemove, onOpenAddress } = props;
+export function ModDetails({ mod, gameId }: { mod: Mod; gameId: string }) {
+  const [installedVersion, update, busy, canInstall] = usePage(
+    (s) =>
+      [
+        installedMap(s)[mod.pkg] ?? '',
+        updateOf(pendingUpdates(s), mod.pkg),
+        s.installingPkg === mod.pkg,
+        installable(s),
+      ] as const,
+  );
+  const { closeDetails: onClose, install: onInstall, updateMod: onUpdate, uninstall: onRemove, openUrl: onOpenAddress } =
+    useActions();
+  const configs = useConfigs();
+  // An installed mod's details ask which config files it has.
+  const hasSettings = useSelect(configs.store, (c) => c.gameId === gameId && filesOf(c.files, mod.pkg).length > 0);
+  useEffect(() => {
+    if (installedVersion) void configs.loadFiles(gameId);
+  }, [mod.pkg, gameId, !!installedVersion]);
   const closeRef = useRef<HTMLButtonElement>(null);
   const panelRef = useRef<HTMLDivElement>(null);
   useReturnFocus();
@@ -96,8 +101,8 @@ export function ModDetails(props: Props) {
                   Установлен · {installedVersion}
                 </span>
               )}
-              {props.hasSettings && (
-                <button type="button" class="ghost" onClick={props.onSettings}>
+              {hasSettings && (
+                <button type="button" class="ghost" onClick={() => void configs.open(gameId, mod.pkg)}>
                   Настройки
                 </button>
               )}

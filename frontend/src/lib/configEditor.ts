@@ -1,5 +1,7 @@
 // The settings editor's state and procedures: the game's config files, the
 // file shown, the player's edits, and saving only what changed.
+import { createContext } from 'preact';
+import { useContext } from 'preact/hooks';
 import { failureText } from './failure';
 import type { Call } from '../bridge';
 import { changesOf, editKey, valueProblem, type ConfigDocument, type ConfigFileInfo } from './configs';
@@ -112,3 +114,11 @@ export function createConfigEditor(call: Call, store: Store<ConfigState> = creat
 }
 
 export type ConfigEditor = ReturnType<typeof createConfigEditor>;
+
+// Given once around the page, beside the page's own context; without it (a
+// component drawn alone) the editor has no native side to ask.
+export const ConfigsContext = createContext<ConfigEditor>(createConfigEditor(() => Promise.reject(new Error('нет связи с программой'))));
+
+export function useConfigs(): ConfigEditor {
+  return useContext(ConfigsContext);
+}
