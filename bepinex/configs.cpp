@@ -1,6 +1,7 @@
 #include "bepinex/configs.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <mutex>
