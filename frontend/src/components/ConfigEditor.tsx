@@ -7,6 +7,7 @@ import {
   flagsOf,
   rowsOf,
   sliderOf,
+  sliderText,
   toggleFlag,
   valueProblem,
   type ConfigEntry,
@@ -80,7 +81,7 @@ function Control({ section, entry, value, onEdit }: EntryProps) {
               max={slider.max}
               step={slider.step}
               value={Number(value)}
-              onInput={(e) => set(e.currentTarget.value)}
+              onInput={(e) => set(sliderText(e.currentTarget.value, slider.step))}
             />
           )}
         </div>

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { changesOf, controlOf, editKey, rowsOf, sliderOf, toggleFlag, valueProblem, type ConfigDocument, type ConfigEntry } from './configs';
+import { changesOf, controlOf, editKey, rowsOf, sliderOf, sliderText, toggleFlag, valueProblem, type ConfigDocument, type ConfigEntry } from './configs';
 
 function entry(type: string, more: Partial<ConfigEntry> = {}): ConfigEntry {
   return { key: 'Max Players', value: '', description: null, type, default: '', hasDefault: false, min: '', max: '', values: null, flags: false, ...more };
@@ -21,11 +21,19 @@ describe('controls', () => {
     expect(controlOf(entry(''))).toBe('text');
   });
 
+  it('turn a slider position into a value of the step\'s digits', () => {
+    expect(sliderText('0.30000000000000004', 0.01)).toBe('0.3');
+    expect(sliderText('1.2', 0.01)).toBe('1.2');
+    expect(sliderText('7', 1)).toBe('7');
+    expect(sliderText('1.25', 0.1)).toBe('1.3');
+  });
+
   it('show a slider only for a short range the file gives', () => {
     expect(sliderOf(entry('Int32', { min: '1', max: '50' }))).toEqual({ min: 1, max: 50, step: 1 });
     expect(sliderOf(entry('Int32', { min: '0', max: '100000' }))).toBeNull();
     expect(sliderOf(entry('Int32'))).toBeNull();
-    expect(sliderOf(entry('Single', { min: '0.5', max: '2' }))).toEqual({ min: 0.5, max: 2, step: 0.015 });
+    expect(sliderOf(entry('Single', { min: '0.5', max: '2' }))).toEqual({ min: 0.5, max: 2, step: 0.01 });
+    expect(sliderOf(entry('Double', { min: '0', max: '20' }))).toEqual({ min: 0, max: 20, step: 0.1 });
     expect(sliderOf(entry('String', { min: '0', max: '1' }))).toBeNull();
   });
 });

@@ -89,7 +89,15 @@ export function sliderOf(e: ConfigEntry): { min: number; max: number; step: numb
   const r = rangeOf(e);
   if (!r || r.max === r.min) return null;
   if (isInteger(e)) return r.max - r.min <= 200 ? { ...r, step: 1 } : null;
-  return { ...r, step: (r.max - r.min) / 100 };
+  // A round step near a hundredth of the range: 0.01 for 0..1, 0.1 for 0..20.
+  return { ...r, step: 10 ** Math.floor(Math.log10((r.max - r.min) / 100)) };
+}
+
+// A slider's position as a value: to the step's digits, so no binary
+// fraction such as 0.30000000000000004 reaches the file.
+export function sliderText(position: string, step: number): string {
+  const digits = Math.max(0, -Math.floor(Math.log10(step)));
+  return String(Number(Number(position).toFixed(digits)));
 }
 
 const INTEGER_TEXT = /^-?\d+$/;
