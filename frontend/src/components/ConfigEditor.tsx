@@ -130,6 +130,9 @@ export function ConfigEditor({ editor }: { editor: Editor }) {
   const s = useStore(editor.store);
   useReturnFocus();
   const listRef = useRef<HTMLDivElement>(null);
+  const searchRef = useRef<HTMLInputElement>(null);
+  // Keyboard users land in the editor, on its search.
+  useEffect(() => searchRef.current?.focus({ preventScroll: true }), []);
   const heights = useRef(new Map<string, number>());
   const [view, setView] = useState({ top: 0, height: 600 });
   const [, remeasured] = useState(0);
@@ -195,7 +198,7 @@ export function ConfigEditor({ editor }: { editor: Editor }) {
           )}
           <label class="cfg-search">
             <Icon name="search" size={16} />
-            <input type="search" placeholder="Поиск по настройкам" aria-label="Поиск по настройкам" value={s.query} onInput={(e) => editor.setQuery(e.currentTarget.value)} />
+            <input ref={searchRef} type="search" placeholder="Поиск по настройкам" aria-label="Поиск по настройкам" value={s.query} onInput={(e) => editor.setQuery(e.currentTarget.value)} />
           </label>
           <button type="button" class="pill small light" disabled={!s.doc || s.saving || changes === 0} onClick={() => void editor.save()}>
             {s.saving ? 'Сохраняю…' : 'Сохранить'}
