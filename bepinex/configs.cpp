@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "bepinex/config_file.h"
@@ -43,6 +44,16 @@ std::string squashed(std::string_view s) {
     std::string out;
     for (char c : s)
         if (std::isalnum(static_cast<unsigned char>(c))) out += lowerAscii(c);
+    return out;
+}
+
+// The start of a file: the header lines are its first ones, and a listing
+// need not read a file of megabytes whole.
+std::string fileStart(const std::string& path) {
+    std::string out(16 * 1024, '\0');
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(openFile(path, "rb"), &std::fclose);
+    if (!f) return "";
+    out.resize(std::fread(out.data(), 1, out.size(), f.get()));
     return out;
 }
 
@@ -157,8 +168,7 @@ std::vector<ConfigFileInfo> listConfigs(const std::string& gameFolder, const Man
         const std::string rel = std::string(kConfigDir) + inner;
         const auto path = configFilePath(gameFolder, rel);
         if (!path) continue;
-        const auto text = readFile(*path);
-        const CfgFile header = parseCfgHeader(text ? *text : "");
+        const CfgFile header = parseCfgHeader(fileStart(*path));
         out.push_back({.Path = rel, .Title = titleOf(rel, header), .Plugin = header.plugin, .Version = header.version,
                        .Guid = header.guid, .Package = ownerOf(rel, header, manifest)});
     }
