@@ -7,8 +7,8 @@
 #include <limits>
 #include <optional>
 
-#include "core/json.h"
-#include "core/text.h"
+#include "base/json.h"
+#include "base/text.h"
 
 namespace dravna {
 

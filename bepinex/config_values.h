@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/error.h"
 #include "bepinex/config_file.h"
-#include "core/error.h"
 
 namespace dravna {
 

@@ -7,10 +7,10 @@
 #include <memory>
 #include <mutex>
 
+#include "base/files.h"
+#include "base/text.h"
 #include "bepinex/config_file.h"
 #include "bepinex/config_values.h"
-#include "core/files.h"
-#include "core/text.h"
 #include "platform/paths.h"
 
 namespace fs = std::filesystem;

@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
+#include "application/api.h"
+#include "application/app.h"
 #include "bepinex/configs.h"
-#include "core/api.h"
-#include "core/app.h"
 #include "support/test_support.h"
 
 namespace dravna {
