@@ -17,9 +17,13 @@ bool convert(const Args& v, T& out) {
     if constexpr (std::is_same_v<T, bool>) {
         if (!v.isBoolean()) return false;
         out = v.boolean;
-    } else {
+    } else if constexpr (std::is_same_v<T, std::string>) {
         if (!v.isString()) return false;
         out = v.text;
+    } else {
+        // A list of records: a JSON array, read by the records' own rules.
+        if (!v.isArray()) return false;
+        return json::read(v, out, "").has_value();
     }
     return true;
 }
@@ -62,10 +66,13 @@ struct Entry {
     Handler handler;
 };
 
-const std::array<Entry, 20>& table() {
+// One line per operation; the page may call nothing else.
+const std::vector<Entry>& table() {
     using S = const std::string&;
-    static const std::array<Entry, 20> entries{{
+    static const std::vector<Entry> entries{
         {"ChooseFolder", op<S>(&App::ChooseFolder)},
+        {"Config", op<S, S>(&App::Config)},
+        {"Configs", op<S>(&App::Configs)},
         {"FoundGames", op<>(&App::FoundGames)},
         {"GameState", op<S>(&App::GameState)},
         {"Games", op<>(&App::Games)},
@@ -77,6 +84,7 @@ const std::array<Entry, 20>& table() {
         {"OpenFolder", op<S>(&App::OpenFolder)},
         {"OpenURL", op<S>(&App::OpenURL)},
         {"Quit", op<>(&App::Quit)},
+        {"SetConfig", op<S, S, const std::vector<ConfigChange>&, S>(&App::SetConfig)},
         {"SetModsEnabled", op<S, bool>(&App::SetModsEnabled)},
         {"SetPackageEnabled", op<S, S, bool>(&App::SetPackageEnabled)},
         {"ToggleMaximise", op<>(&App::ToggleMaximise)},
@@ -85,7 +93,7 @@ const std::array<Entry, 20>& table() {
         {"Updates", op<S>(&App::Updates)},
         {"YandexAnswer", op<bool, bool, S>(&App::YandexAnswer)},
         {"YandexOffer", op<>(&App::YandexOffer)},
-    }};
+    };
     return entries;
 }
 

@@ -63,6 +63,11 @@ public:
     Result<std::vector<PackageUpdate>> Updates(const std::string& gameId);
     void YandexAnswer(bool accept, bool never, const std::string& link);
     Offer YandexOffer();
+    // BepInEx config files (application/configs.cpp).
+    Result<List<ConfigFileInfo>> Configs(const std::string& gameId);
+    Result<ConfigDocument> Config(const std::string& gameId, const std::string& path);
+    Result<ConfigDocument> SetConfig(const std::string& gameId, const std::string& path,
+                                     const std::vector<ConfigChange>& changes, const std::string& modified);
 
     // Waits for background tasks (the partner download) to end.
     void waitForBackgroundTasks() { tasks.wait(); }

@@ -217,4 +217,77 @@ constexpr auto jsonFields(std::type_identity<YandexEvent>) {
     return std::tuple{field("state", &YandexEvent::State), field("share", &YandexEvent::Share)};
 }
 
+// A BepInEx config file of a game folder (Configs).
+struct ConfigFileInfo {
+    std::string Path;     // relative to the game folder, "/" separators
+    std::string Title;    // the plugin's name, «Настройки BepInEx», else the file name
+    std::string Plugin;   // from the file's header, when it has one
+    std::string Version;
+    std::string Guid;
+    std::string Package;  // the installed package it belongs to, or ""
+};
+constexpr auto jsonFields(std::type_identity<ConfigFileInfo>) {
+    return std::tuple{field("path", &ConfigFileInfo::Path),       field("title", &ConfigFileInfo::Title),
+                      field("plugin", &ConfigFileInfo::Plugin),   field("version", &ConfigFileInfo::Version),
+                      field("guid", &ConfigFileInfo::Guid),       field("package", &ConfigFileInfo::Package)};
+}
+
+// One setting: String values and defaults as the player reads them (unescaped).
+struct ConfigEntry {
+    std::string Key;
+    std::string Value;
+    List<std::string> Description;
+    std::string Type;  // "# Setting type", "" for a plain entry
+    std::string Default;
+    bool HasDefault = false;
+    std::string Min;   // the range's bounds with "." as the decimal point, or ""
+    std::string Max;
+    List<std::string> Values;  // the acceptable values, or the enum's names
+    bool Flags = false;
+};
+constexpr auto jsonFields(std::type_identity<ConfigEntry>) {
+    return std::tuple{field("key", &ConfigEntry::Key),         field("value", &ConfigEntry::Value),
+                      field("description", &ConfigEntry::Description), field("type", &ConfigEntry::Type),
+                      field("default", &ConfigEntry::Default), field("hasDefault", &ConfigEntry::HasDefault),
+                      field("min", &ConfigEntry::Min),         field("max", &ConfigEntry::Max),
+                      field("values", &ConfigEntry::Values),   field("flags", &ConfigEntry::Flags)};
+}
+
+struct ConfigSection {
+    std::string Name;  // "" for keys before the first section header
+    List<ConfigEntry> Entries;
+};
+constexpr auto jsonFields(std::type_identity<ConfigSection>) {
+    return std::tuple{field("name", &ConfigSection::Name), field("entries", &ConfigSection::Entries)};
+}
+
+// A parsed config file (Config, SetConfig). Modified is the file's modification
+// time as read; SetConfig refuses a file whose time differs from it.
+struct ConfigDocument {
+    std::string Path;
+    std::string Title;
+    std::string Plugin;
+    std::string Version;
+    std::string Guid;
+    std::string Modified;
+    List<ConfigSection> Sections;
+};
+constexpr auto jsonFields(std::type_identity<ConfigDocument>) {
+    return std::tuple{field("path", &ConfigDocument::Path),         field("title", &ConfigDocument::Title),
+                      field("plugin", &ConfigDocument::Plugin),     field("version", &ConfigDocument::Version),
+                      field("guid", &ConfigDocument::Guid),         field("modified", &ConfigDocument::Modified),
+                      field("sections", &ConfigDocument::Sections)};
+}
+
+// One new value for SetConfig.
+struct ConfigChange {
+    std::string Section;
+    std::string Key;
+    std::string Value;
+};
+constexpr auto jsonFields(std::type_identity<ConfigChange>) {
+    return std::tuple{field("section", &ConfigChange::Section), field("key", &ConfigChange::Key),
+                      field("value", &ConfigChange::Value)};
+}
+
 }  // namespace dravna

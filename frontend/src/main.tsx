@@ -3,6 +3,7 @@ import './styles/fonts.css';
 import './styles/base.css';
 import { announcePainted, call, on } from './bridge';
 import { createActions } from './lib/actions';
+import { ConfigsContext, createConfigEditor } from './lib/configEditor';
 import { PageContext } from './lib/page';
 import { initialState } from './lib/state';
 import { createStore } from './lib/store';
@@ -21,10 +22,14 @@ const actions = createActions({
   clipboard: navigator.clipboard,
 });
 
+const configs = createConfigEditor(call);
+
 const root = document.getElementById('app')!;
 render(
   <PageContext.Provider value={{ store, actions }}>
-    <App contentRef={contentRef} />
+    <ConfigsContext.Provider value={configs}>
+      <App contentRef={contentRef} />
+    </ConfigsContext.Provider>
   </PageContext.Provider>,
   root,
 );

@@ -1,5 +1,8 @@
 import { useEffect, useRef } from 'preact/hooks';
+import { useConfigs } from '../lib/configEditor';
 import { useActions, usePage } from '../lib/page';
+import { useSelect } from '../lib/useStore';
+import { ConfigEditor } from './ConfigEditor';
 import { selectedGame } from '../lib/state';
 import { ErrorScreen } from './ErrorScreen';
 import { GameList } from './GameList';
@@ -24,6 +27,8 @@ export function App({ contentRef }: Props) {
     (s) =>
       [s.loading && s.games.length === 0, s.loadError, selectedGame(s), s.openMod, s.importOpen, s.offerDialogOpen, s.shareCode, s.question] as const,
   );
+  const configs = useConfigs();
+  const settingsOpen = useSelect(configs.store, (c) => c.open);
   const ref = useRef<HTMLElement>(null);
   contentRef.current = ref.current;
   useEffect(() => {
@@ -34,7 +39,7 @@ export function App({ contentRef }: Props) {
   const importing = importOpen && !!game;
   const dialog = offerOpen || !!shareCode || importing || !!question;
   // Escape closes the details panel, but not under a dialog: that one takes the key itself.
-  const closable = !!open && !dialog;
+  const closable = !!open && !dialog && !settingsOpen;
   useEffect(() => {
     if (!closable) return;
     const onKey = (e: KeyboardEvent) => {
@@ -49,7 +54,7 @@ export function App({ contentRef }: Props) {
   else if (loadError) screen = <ErrorScreen text={loadError} onRetry={actions.startUp} />;
   else
     screen = (
-      <div class="main" inert={!!open}>
+      <div class="main" inert={!!open || settingsOpen}>
         <GameList />
         <main class="content" ref={ref}>
           {game && <GamePage game={game} />}
@@ -65,8 +70,13 @@ export function App({ contentRef }: Props) {
         {screen}
       </div>
       {open && game && (
-        <div inert={dialog}>
+        <div inert={dialog || settingsOpen}>
           <ModDetails mod={open} gameId={game.id} />
+        </div>
+      )}
+      {settingsOpen && (
+        <div inert={dialog}>
+          <ConfigEditor editor={configs} />
         </div>
       )}
       <Toast />

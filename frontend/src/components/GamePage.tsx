@@ -1,5 +1,6 @@
 import { useMemo } from 'preact/hooks';
 import { offLast } from '../lib/deps';
+import { useConfigs } from '../lib/configEditor';
 import { shownMods } from '../lib/mods';
 import { useActions, usePage } from '../lib/page';
 import { canInstall, installedMap, stillPending } from '../lib/state';
@@ -13,6 +14,8 @@ import './GamePage.css';
 
 export function GamePage({ game }: { game: Game }) {
   const actions = useActions();
+  const configs = useConfigs();
+  const bepinex = usePage((s) => !!s.gameState?.bepinex);
   const [mods, tab, query, libraries, visibleCount, loading, error, installingPkg, installed, answered, installable, gameState] =
     usePage(
       (s) =>
@@ -72,6 +75,11 @@ export function GamePage({ game }: { game: Game }) {
       )}
       {tab === 'installed' && !error && !loading && installable && (
         <InstalledBar game={game} />
+      )}
+      {tab === 'installed' && bepinex && (
+        <button type="button" class="pill small gp-settings" onClick={() => void configs.open(game.id)}>
+          Настройки модов
+        </button>
       )}
       {list}
     </div>

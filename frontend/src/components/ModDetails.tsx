@@ -3,7 +3,10 @@ import type { GameState, Mod } from '../types';
 import { longDate } from '../lib/dates';
 import { isDisabled, isLoaderPackage, modNames, neededBy } from '../lib/deps';
 import { dependencyList, rarityClass, rarityLabel } from '../lib/mods';
+import { useConfigs } from '../lib/configEditor';
+import { filesOf } from '../lib/configs';
 import { useActions, usePage } from '../lib/page';
+import { useSelect } from '../lib/useStore';
 import { downloadsNoun } from '../lib/plural';
 import { modUrl } from '../lib/site';
 import { canInstall as installable, installedMap, pendingUpdates } from '../lib/state';
@@ -38,6 +41,12 @@ export function ModDetails({ mod, gameId }: { mod: Mod; gameId: string }) {
   const { closeDetails: onClose, install: onInstall, updateMod: onUpdate, uninstall: onRemove, openUrl: onOpenAddress } =
     useActions();
   const { setPackageEnabled: onSwitch } = useActions();
+  const configs = useConfigs();
+  // An installed mod's details ask which config files it has.
+  const hasSettings = useSelect(configs.store, (c) => c.gameId === gameId && filesOf(c.files, mod.pkg).length > 0);
+  useEffect(() => {
+    if (installedVersion) void configs.loadFiles(gameId);
+  }, [mod.pkg, gameId, !!installedVersion]);
   const closeRef = useRef<HTMLButtonElement>(null);
   const panelRef = useRef<HTMLDivElement>(null);
   useReturnFocus();
@@ -111,6 +120,11 @@ export function ModDetails({ mod, gameId }: { mod: Mod; gameId: string }) {
               )}
               {!isLoaderPackage(mod.pkg) && (
                 <PackageSwitch mod={mod} on={!isDisabled(gameState, mod.pkg)} disabled={busy || held} onSwitch={onSwitch} />
+              )}
+              {hasSettings && (
+                <button type="button" class="ghost" onClick={() => void configs.open(gameId, mod.pkg)}>
+                  Настройки
+                </button>
               )}
               <button type="button" class="ghost" disabled={busy} onClick={() => onRemove(mod)}>
                 <Icon name="trash" size={16} />

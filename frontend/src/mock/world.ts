@@ -3,6 +3,7 @@
 import type { Game, GameState, Mod } from '../types';
 import { unusedPackages } from '../lib/deps';
 import { coverArt, heroArt, iconArt, shotArt } from './art';
+import { createConfigFiles } from './configs';
 
 export interface MockOptions {
   failGames?: number; // how many Games calls fail before one succeeds
@@ -175,6 +176,18 @@ export function createWorld(options: MockOptions, emit: Emit) {
     },
   };
 
+  // The config files of the Lethal Company folder and the packages they belong to.
+  const configs = createConfigFiles({
+    'BepInEx/config/BepInEx.cfg': PACK,
+    'BepInEx/config/me.kovrik.morecompany.cfg': 'Kovrik-MoreCompany',
+    'BepInEx/config/mirelle.shiplib.cfg': 'Mirelle-ShipLib',
+  });
+  const configsOf = (id: string) => {
+    folderOf(id);
+    if (id !== 'lethal-company') throw new Error('неверный путь к настройкам');
+    return configs;
+  };
+
   const find = (id: string) => {
     const g = games.find((x) => x.id === id);
     if (!g) throw new Error(`игра ${id} не найдена`);
@@ -335,6 +348,9 @@ export function createWorld(options: MockOptions, emit: Emit) {
       folderOf(id);
       return null;
     },
+    Configs: (id: string) => (id === 'lethal-company' ? configs.list() : (folderOf(id), [])),
+    Config: (id: string, path: string) => configsOf(id).document(path),
+    SetConfig: (id: string, path: string, changes: never, modified: string) => configsOf(id).set(path, changes, modified),
     OpenURL: () => null,
     Minimise: () => null,
     ToggleMaximise: () => null,
@@ -354,6 +370,7 @@ export function createWorld(options: MockOptions, emit: Emit) {
   };
 
   return {
+    configText: (path: string) => configs.text(path),
     async handle(method: string, args: unknown[]): Promise<unknown> {
       const h = handlers[method];
       if (!h) throw new Error(`неизвестная операция ${method}`);

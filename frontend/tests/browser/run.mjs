@@ -13,8 +13,8 @@ const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const DIST = join(ROOT, 'dist');
 const ARTIFACTS = join(ROOT, 'test-artifacts');
 const MOCK = join(ARTIFACTS, 'mock', 'mock.js');
-const SCRIPT_BUDGET = 58500;
-const STYLE_BUDGET = 21800;
+const SCRIPT_BUDGET = 64500;
+const STYLE_BUDGET = 23800;
 const ACCENT = 'rgb(184, 245, 61)';
 
 let passed = 0;
@@ -674,6 +674,71 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
   });
   await err.page.close();
 }
+
+const cfgPage = await openPage({ width: 1280, height: 820 });
+await check('settings: a switch, a number and an enum are saved, and the file changes only there', async () => {
+  const { page: p } = cfgPage;
+  const file = 'BepInEx/config/me.kovrik.morecompany.cfg';
+  const before = await p.evaluate((f) => window.__dravnaMock.configText(f), file);
+  await p.waitForFunction(() => document.querySelectorAll('.card').length > 0, null, { timeout: 10000 });
+  await p.getByRole('tab', { name: /Установлено/ }).click();
+  await p.getByRole('button', { name: 'Подробнее о MoreCompany', exact: true }).click();
+  await p.getByRole('dialog', { name: 'MoreCompany', exact: true }).getByRole('button', { name: 'Настройки', exact: true }).click();
+  const editor = p.getByRole('dialog', { name: 'Настройки модов' });
+  await editor.locator('.cfg-entry').first().waitFor();
+  assert((await editor.locator('.cfg-desc').first().textContent()) === 'Максимум игроков в лобби.', 'description as help text');
+
+  await editor.getByRole('switch', { name: 'Cosmetics' }).click();
+  const players = editor.getByRole('textbox', { name: 'Max Players', exact: true });
+  await players.fill('60');
+  const bad = await editor.locator('.cfg-bad').textContent();
+  assert(bad === 'Нужно целое число от 1 до 50', `range hint: ${bad}`);
+  await players.fill('12');
+  await editor.getByRole('combobox', { name: 'Settings Owner' }).selectOption('Everyone');
+  const voice = editor.locator('.cfg-entry', { hasText: 'Voice Volume' });
+  await voice.getByRole('button', { name: 'По умолчанию' }).click();
+  assert((await voice.getByRole('textbox').inputValue()) === '1', 'reset to the default');
+
+  await editor.getByRole('searchbox', { name: 'Поиск по настройкам' }).fill('ГОЛОС');
+  const keys = await editor.locator('.cfg-key').allTextContents();
+  assert(keys.join() === 'Voice Volume', `search over descriptions: ${keys}`);
+  await editor.getByRole('searchbox', { name: 'Поиск по настройкам' }).fill('');
+
+  await editor.getByRole('button', { name: 'Сохранить' }).click();
+  await p.waitForFunction(() => document.querySelector('.cfg-note')?.textContent === 'Настройки сохранены');
+  const sent = (await calls(p)).filter((c) => c.method === 'SetConfig');
+  assert(sent.length === 1 && sent[0].args[2].length === 4, `changes sent: ${JSON.stringify(sent.map((c) => c.args[2]))}`);
+  const after = await p.evaluate((f) => window.__dravnaMock.configText(f), file);
+  const expected = before
+    .replace('Max Players = 8\r\n', 'Max Players = 12\r\n')
+    .replace('Cosmetics = true\r\n', 'Cosmetics = false\r\n')
+    .replace('Settings Owner = Host\r\n', 'Settings Owner = Everyone\r\n')
+    .replace('Voice Volume = 1.2\r\n', 'Voice Volume = 1\r\n');
+  assert(expected !== before && after === expected, `saved file:\n${after}`);
+  await shot(p, 'settings-1280x820');
+  await p.keyboard.press('Escape');
+  await editor.waitFor({ state: 'detached' });
+  assert((await p.getByRole('dialog', { name: 'MoreCompany', exact: true }).count()) === 1, 'Escape closes the editor only');
+  assert(cfgPage.problems.length === 0, cfgPage.problems.join('\n'));
+});
+
+await check('settings: a file of thousands of entries draws only what is visible', async () => {
+  const { page: p } = cfgPage;
+  await p.keyboard.press('Escape');
+  await p.getByRole('button', { name: 'Настройки модов' }).click();
+  const editor = p.getByRole('dialog', { name: 'Настройки модов' });
+  const files = await editor.getByRole('combobox', { name: 'Файл настроек' }).locator('option').allTextContents();
+  assert(files[0] === 'Настройки BepInEx' && files.length === 3, `files: ${files}`);
+  await editor.getByRole('combobox', { name: 'Файл настроек' }).selectOption({ label: 'ShipLib 1.4.0' });
+  await editor.getByText('Item 0 Price', { exact: true }).waitFor();
+  const drawn = await editor.locator('.cfg-entry').count();
+  assert(drawn > 3 && drawn < 60, `entries drawn of 3000: ${drawn}`);
+  await editor.locator('.cfg-list').evaluate((el) => el.scrollTo(0, el.scrollHeight));
+  await editor.getByText('Item 2999 Price', { exact: true }).waitFor();
+  assert((await editor.locator('.cfg-entry').count()) < 60, 'still only the visible rows after scrolling');
+  assert(cfgPage.problems.length === 0, cfgPage.problems.join('\n'));
+});
+await cfgPage.page.close();
 
 await browser.close();
 await server.close();
