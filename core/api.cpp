@@ -62,11 +62,12 @@ struct Entry {
     Handler handler;
 };
 
-const std::array<Entry, 18>& table() {
+const std::array<Entry, 19>& table() {
     using S = const std::string&;
-    static const std::array<Entry, 18> entries{{
+    static const std::array<Entry, 19> entries{{
         {"ChooseFolder", op<S>(&App::ChooseFolder)},
         {"FoundGames", op<>(&App::FoundGames)},
+        {"GameReport", op<S>(&App::GameReport)},
         {"GameState", op<S>(&App::GameState)},
         {"Games", op<>(&App::Games)},
         {"Info", op<>(&App::Info)},

@@ -25,7 +25,7 @@ struct ApiTest : ::testing::Test {
 
 TEST_F(ApiTest, TheTableHoldsTheEighteenOperations) {
     EXPECT_EQ(operationNames(),
-              (std::vector<std::string_view>{"ChooseFolder", "FoundGames", "GameState", "Games", "Info", "Install",
+              (std::vector<std::string_view>{"ChooseFolder", "FoundGames", "GameReport", "GameState", "Games", "Info", "Install",
                                              "Launch", "Minimise", "Mods", "OpenFolder", "OpenURL", "Quit",
                                              "SetModsEnabled", "ToggleMaximise", "Uninstall", "Updates", "YandexAnswer",
                                              "YandexOffer"}));
