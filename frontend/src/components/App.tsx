@@ -1,5 +1,6 @@
 import { useEffect, useRef } from 'preact/hooks';
 import type { Actions } from '../lib/actions';
+import type { ReportActions } from '../lib/reportActions';
 import { canInstall, installedMap, pendingUpdates, selectedGame, type PageState } from '../lib/state';
 import { updateOf } from '../lib/updates';
 import type { Store } from '../lib/store';
@@ -19,10 +20,11 @@ import './App.css';
 interface Props {
   store: Store<PageState>;
   actions: Actions;
+  report: ReportActions;
   contentRef: { current: HTMLElement | null };
 }
 
-export function App({ store, actions, contentRef }: Props) {
+export function App({ store, actions, report, contentRef }: Props) {
   const s = useStore(store);
   const game = selectedGame(s);
   const installed = installedMap(s);
@@ -54,7 +56,7 @@ export function App({ store, actions, contentRef }: Props) {
       <div class="main" inert={!!open}>
         <GameList s={s} actions={actions} />
         <main class="content" ref={ref}>
-          {game && <GamePage s={s} game={game} actions={actions} />}
+          {game && <GamePage s={s} game={game} actions={actions} report={report} />}
         </main>
       </div>
     );

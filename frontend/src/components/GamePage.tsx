@@ -1,5 +1,6 @@
 import { useMemo } from 'preact/hooks';
 import type { Actions } from '../lib/actions';
+import type { ReportActions } from '../lib/reportActions';
 import { shownMods } from '../lib/mods';
 import { canInstall, installedCount, installedMap, pendingUpdates, type PageState } from '../lib/state';
 import type { Game } from '../types';
@@ -7,10 +8,11 @@ import { ErrorScreen } from './ErrorScreen';
 import { Hero } from './Hero';
 import { InstalledBar } from './InstalledBar';
 import { ModGrid, Skeleton } from './ModGrid';
+import { ReportNotice } from './ReportNotice';
 import { ToolRow } from './ToolRow';
 import './GamePage.css';
 
-export function GamePage({ s, game, actions }: { s: PageState; game: Game; actions: Actions }) {
+export function GamePage({ s, game, actions, report }: { s: PageState; game: Game; actions: Actions; report: ReportActions }) {
   const installed = installedMap(s);
   const updates = pendingUpdates(s);
   const shown = useMemo(
@@ -44,6 +46,7 @@ export function GamePage({ s, game, actions }: { s: PageState; game: Game; actio
   return (
     <div class="gamepage">
       <Hero game={game} gameState={s.gameState} actions={actions} />
+      <ReportNotice s={s} report={report} />
       {/* A failed load is no empty catalogue: no tabs with zero counts above the error. */}
       {!s.modsError && (
         <ToolRow

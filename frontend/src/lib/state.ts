@@ -3,6 +3,7 @@ import type { Message } from './messages';
 import type { Tab } from './mods';
 import { PAGE_SIZE } from './mods';
 import { arrived } from './updates';
+import type { ReportShown } from './reportActions';
 
 export interface Highlight {
   top: number;
@@ -46,6 +47,8 @@ export interface PageState {
   version: string;
   foundIds: string[];
   highlight: Highlight;
+  // The notice about the game's last run (GameReport).
+  report: ReportShown | null;
 }
 
 export function initialState(): PageState {
@@ -76,6 +79,7 @@ export function initialState(): PageState {
     version: '',
     foundIds: [],
     highlight: { top: 0, height: 0, shown: false, animated: false },
+    report: null,
   };
 }
 

@@ -2,6 +2,7 @@
 // installs with progress events and the browser offer.
 import type { Game, GameState, Mod } from '../types';
 import { coverArt, heroArt, iconArt, shotArt } from './art';
+import { mockReport } from './report';
 
 export interface MockOptions {
   failGames?: number; // how many Games calls fail before one succeeds
@@ -11,6 +12,7 @@ export interface MockOptions {
   stepMs?: number; // pause between progress events
   lastGame?: string;
   failInstall?: string; // a package whose Install fails
+  report?: boolean; // GameReport tells of failed mods in Lethal Company's last run
 }
 
 type Emit = (event: string, data: unknown) => void;
@@ -265,6 +267,11 @@ export function createWorld(options: MockOptions, emit: Emit) {
       find(id);
       lastGame = id;
       return gameState(id);
+    },
+    GameReport: (id: string) => {
+      find(id);
+      folderOf(id);
+      return mockReport(id, !!opt.report);
     },
     Install: install,
     Updates: (id: string) => {
