@@ -106,14 +106,14 @@ describe('the report notice', () => {
       'lc', 'BepInEx/config/BepInEx.cfg', [{ section: 'Logging.Disk', key: 'WriteUnityLog', value: 'true' }],
     ]);
     expect(t.store.get().report?.report.unityLog).toBe(true);
-    expect(t.messages.at(-1)).toBe('Подробный журнал включён — он заработает со следующего запуска');
+    expect(t.messages[t.messages.length - 1]).toBe('Подробный журнал включён — он заработает со следующего запуска');
   });
 
   it('a refused edit says why and keeps the hint', async () => {
     const t = setup({ GameReport: () => report(), SetConfig: () => { throw new Error('закройте игру, чтобы изменить настройки'); } });
     await t.open();
     await t.actions.enableUnityLog();
-    expect(t.messages.at(-1)).toBe('Закройте игру, чтобы изменить настройки');
+    expect(t.messages[t.messages.length - 1]).toBe('Закройте игру, чтобы изменить настройки');
     expect(t.store.get().report?.report.unityLog).toBe(false);
   });
 
@@ -121,7 +121,7 @@ describe('the report notice', () => {
     const t = setup({ GameReport: () => report(), SetPackageEnabled: () => null });
     await t.open();
     await t.actions.act({ kind: 'disable', label: 'Выключить', pkg: 'Kovrik-MoreEmotes' });
-    expect(t.log.at(-1)).toEqual({ method: 'SetPackageEnabled', args: ['lc', 'Kovrik-MoreEmotes', false] });
+    expect(t.log[t.log.length - 1]).toEqual({ method: 'SetPackageEnabled', args: ['lc', 'Kovrik-MoreEmotes', false] });
     expect(t.deps.refreshGameState).toHaveBeenCalled();
     await t.actions.act({ kind: 'folder', label: 'Открыть папку' });
     expect(t.deps.openFolder).toHaveBeenCalled();
@@ -137,7 +137,7 @@ describe('the report notice', () => {
     await t.actions.copy();
     expect(written[0]).toContain('Игра: Lethal Company');
     expect(written[0]).not.toContain('Ivan');
-    expect(t.messages.at(-1)).toBe('Сведения скопированы — вставьте их в чат поддержки');
+    expect(t.messages[t.messages.length - 1]).toBe('Сведения скопированы — вставьте их в чат поддержки');
 
     const refused = setup({ GameReport: () => report() }, { writeText: () => Promise.reject(new Error('denied')) });
     await refused.open();
