@@ -3,7 +3,8 @@ import './styles/fonts.css';
 import './styles/base.css';
 import { announcePainted, call, on } from './bridge';
 import { createActions } from './lib/actions';
-import { createReportActions } from './lib/reportActions';
+import { PageContext } from './lib/page';
+import { createReportActions, ReportActionsContext } from './lib/reportActions';
 import { initialState } from './lib/state';
 import { createStore } from './lib/store';
 import { App } from './components/App';
@@ -33,7 +34,14 @@ const report = createReportActions({
 const actions = { ...base, launch: () => base.launch().then(report.launched) };
 
 const root = document.getElementById('app')!;
-render(<App store={store} actions={actions} report={report} contentRef={contentRef} />, root);
+render(
+  <PageContext.Provider value={{ store, actions }}>
+    <ReportActionsContext.Provider value={report}>
+      <App contentRef={contentRef} />
+    </ReportActionsContext.Provider>
+  </PageContext.Provider>,
+  root,
+);
 announcePainted();
 
 const unsubscribe = [on('progress', actions.onProgress), on('yandex', actions.onYandex)];

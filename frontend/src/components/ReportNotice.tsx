@@ -1,16 +1,20 @@
-import type { ReportActions } from '../lib/reportActions';
-import { reportContext } from '../lib/reportActions';
+import { useContext } from 'preact/hooks';
+import { usePage } from '../lib/page';
 import { explain, noticeTitle, NOT_STARTED, PROTON_HINT, UNITY_LOG_HINT } from '../lib/report';
-import type { PageState } from '../lib/state';
+import { ReportActionsContext } from '../lib/reportActions';
+import { installedMap, stillPending } from '../lib/state';
 import { Icon } from './Icon';
 import './ReportNotice.css';
 
 // What the last run of the game went wrong with, under the game's hero.
-export function ReportNotice({ s, report }: { s: PageState; report: ReportActions }) {
-  const shown = s.report;
-  if (!shown || shown.gameId !== s.selectedGameId) return null;
+export function ReportNotice() {
+  const report = useContext(ReportActionsContext);
+  const [shown, gameId, proton, mods, installed, answered] = usePage(
+    (s) => [s.report, s.selectedGameId, s.gameState?.proton, s.mods, installedMap(s), s.updates] as const,
+  );
+  if (!report || !shown || shown.gameId !== gameId) return null;
   const problems = shown.report.problems ?? [];
-  const context = reportContext(s);
+  const context = { mods, installed, updates: stillPending(answered, installed) };
   const title = shown.notStarted ? NOT_STARTED : noticeTitle(problems);
   return (
     <section class="report" aria-label="Последний запуск игры">
@@ -21,7 +25,7 @@ export function ReportNotice({ s, report }: { s: PageState; report: ReportAction
           <Icon name="close" size={16} />
         </button>
       </div>
-      {shown.notStarted && s.gameState?.proton && <p class="report-text">{PROTON_HINT}</p>}
+      {shown.notStarted && proton && <p class="report-text">{PROTON_HINT}</p>}
       {!shown.notStarted && (
         <ul class="report-list">
           {problems.map((p, i) => {

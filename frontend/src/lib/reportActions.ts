@@ -1,6 +1,7 @@
 // The notice about the game's last run: asked when a game page opens, and
 // after a start from Дравна on each background refresh until the game's
 // process has come and gone. Nothing leaves the machine but the clipboard.
+import { createContext } from 'preact';
 import type { GameReport, GameState, Mod } from '../types';
 import type { CallFn } from './actions';
 import { failureText } from './failure';
@@ -175,3 +176,6 @@ export function createReportActions(d: ReportDeps) {
 }
 
 export type ReportActions = ReturnType<typeof createReportActions>;
+
+// Given around the page beside the page's own context; absent in tests of other components.
+export const ReportActionsContext = createContext<ReportActions | null>(null);

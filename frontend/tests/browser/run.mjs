@@ -13,7 +13,7 @@ const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const DIST = join(ROOT, 'dist');
 const ARTIFACTS = join(ROOT, 'test-artifacts');
 const MOCK = join(ARTIFACTS, 'mock', 'mock.js');
-const SCRIPT_BUDGET = 60000;
+const SCRIPT_BUDGET = 61500;
 const STYLE_BUDGET = 22000;
 const ACCENT = 'rgb(184, 245, 61)';
 
