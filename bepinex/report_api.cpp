@@ -58,29 +58,22 @@ Result<struct GameReport> App::GameReport(const std::string& gameId) {
     if (folder.empty()) return fail("папка игры не найдена");
 
     struct GameReport report;
-    report.System = kSystem;
-    report.Running = running(platform, g->Exe);
-    report.UnityLog = writesUnityLog(folder);
-    report.Problems.present = report.Tail.present = true;
     const std::string path = nativeJoin({folder, "BepInEx", "LogOutput.log"});
     const auto written = writtenAt(path);
-    const auto window = readLogWindow(path);
-    if (window && written) {
+    if (const auto window = written ? readLogWindow(path) : std::nullopt) {
         const Manifest manifest = loadManifest(folder);
         ParsedLog parsed = parseLog(*window);
         attachPackages(parsed, PackageHints{manifest, pluginGuids(folder)});
-        report = [&] {
-            auto r = std::move(parsed.report);
-            r.System = report.System;
-            r.Running = report.Running;
-            r.UnityLog = report.UnityLog;
-            return r;
-        }();
+        report = std::move(parsed.report);
         report.Log = true;
         report.LogTime = formatRfc3339(Timestamp{.unixSeconds = *written});
         report.Stale = *written < lastInstall(manifest);
         if (platform.environment) hidePrivate(report, privateNames(*platform.environment));
     }
+    report.System = kSystem;
+    report.Running = running(platform, g->Exe);
+    report.UnityLog = writesUnityLog(folder);
+    report.Problems.present = report.Tail.present = true;
 
     // A run counts as seen once the game has ended: until then its log grows.
     const bool changed = withState([&](State& s) {
