@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/files.h"
-#include "core/text.h"
-#include "core/utf8.h"
+#include "base/files.h"
+#include "base/text.h"
+#include "base/utf8.h"
 #include "platform/native_file.h"
 #include "platform/paths.h"
 

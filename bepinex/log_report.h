@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/records.h"
+#include "base/records.h"
 
 namespace dravna {
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "bepinex/log_report.h"
-#include "core/json.h"
-#include "core/utf8.h"
+#include "base/json.h"
+#include "base/utf8.h"
 #include "support/test_support.h"
 
 namespace dravna {

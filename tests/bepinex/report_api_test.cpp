@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/app.h"
-#include "core/json.h"
+#include "application/app.h"
+#include "base/json.h"
 #include "discovery/steam_machine.h"
 #include "discovery/steam_tree.h"
-#include "install/manifest.h"
+#include "base/manifest.h"
 #include "support/test_support.h"
 
 namespace dravna {

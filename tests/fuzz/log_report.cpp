@@ -8,9 +8,9 @@
 
 #include "bepinex/log_report.h"
 #include "bepinex/privacy.h"
-#include "core/json.h"
-#include "core/text.h"
-#include "core/utf8.h"
+#include "base/json.h"
+#include "base/text.h"
+#include "base/utf8.h"
 #include "support/scratch_tree.h"
 
 using namespace dravna;
