@@ -46,6 +46,7 @@ public:
     Result<std::string> ChooseFolder(const std::string& gameId);
     std::vector<std::string> FoundGames();
     Result<struct GameState> GameState(const std::string& gameId);
+    Result<struct GameReport> GameReport(const std::string& gameId);
     Result<List<Game>> Games();
     AppInfo Info();
     Result<std::vector<std::string>> Install(const std::string& gameId, const std::string& pkg);
