@@ -22,22 +22,44 @@ std::string settingsPath(const std::string& gameFolder) { return nativeJoin({gam
 
 bool isTrue(const std::string& value) { return value.size() == 4 && (value[0] | 0x20) == 't'; }
 
+bool hasKey(std::string_view text, const char* key) {
+    const RE2 re(std::string(R"((?mi)^\s*)") + key + R"(\s*=)");
+    return RE2::PartialMatch(text, re);
+}
+
+int replaceSwitch(std::string& text, bool enabled) {
+    return RE2::GlobalReplace(&text, switchPattern(), enabled ? R"(\1true)" : R"(\1false)");
+}
+
 }  // namespace
+
+bool modsEnabledIn(std::string_view text) {
+    std::string value;
+    if (!RE2::PartialMatch(text, switchPattern(), nullptr, &value)) return true;
+    return isTrue(value);
+}
+
+int doorstopGeneration(std::string_view text) {
+    if (hasKey(text, "target_assembly")) return 4;
+    if (hasKey(text, "targetAssembly")) return 3;
+    return 0;
+}
+
+std::string withModsEnabled(std::string text, bool enabled) {
+    replaceSwitch(text, enabled);
+    return text;
+}
 
 bool modsEnabled(const std::string& gameFolder) {
     const auto text = readFile(settingsPath(gameFolder));
-    if (!text) return false;
-    std::string value;
-    if (!RE2::PartialMatch(*text, switchPattern(), nullptr, &value)) return true;
-    return isTrue(value);
+    return text && modsEnabledIn(*text);
 }
 
 Result<void> setModsEnabled(const std::string& gameFolder, bool enabled) {
     const std::string path = settingsPath(gameFolder);
     auto text = readFile(path);
     if (!text) return fail("BepInEx не установлен");
-    if (RE2::GlobalReplace(&*text, switchPattern(), enabled ? R"(\1true)" : R"(\1false)") == 0)
-        return fail("не нашёл настройку enabled в doorstop_config.ini");
+    if (replaceSwitch(*text, enabled) == 0) return fail("не нашёл настройку enabled в doorstop_config.ini");
     // Written beside and renamed over, so a failed write never leaves half a file.
     return writeFileAtomic(path, *text);
 }
