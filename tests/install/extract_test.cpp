@@ -1,4 +1,5 @@
 #include "install/extract.h"
+#include "discovery/loader_switch.h"
 #include "install/staging.h"
 
 #include <filesystem>
@@ -155,6 +156,71 @@ TEST_F(ExtractTest, TheLoaderPackUnpacksItsRootIntoTheGameFolder) {
     ASSERT_TRUE(again);
     EXPECT_TRUE(again->Files.empty());
     EXPECT_EQ(file("BepInEx/config/Loader.cfg"), "edited");
+}
+
+// Spellings of the kept files that clean to them are kept files too.
+TEST_F(ExtractTest, TheLoaderKeepsThePlayersFilesHoweverThePackSpellsThem) {
+    for (const std::string name : {"LoaderPack/./doorstop_config.ini", "LoaderPack/x/../BepInEx/config/BepInEx.cfg",
+                                   "LoaderPack/BepInEx//config/BepInEx.cfg", "LoaderPack/BepInEx/./config/BepInEx.cfg",
+                                   "LoaderPack//doorstop_config.ini"}) {
+        SCOPED_TRACE(name);
+        writeText(folder + "/doorstop_config.ini", "[General]\nenabled = false\ntarget_assembly=x\n");
+        writeText(folder + "/BepInEx/config/BepInEx.cfg", "mine");
+        auto pkg = extract({{"LoaderPack/winhttp.dll", "proxy"}, {name, "[General]\nenabled = true\ntarget_assembly=y\n"}},
+                           "Loader-Pack");
+        if (name.starts_with("LoaderPack//")) {
+            ASSERT_FALSE(pkg);
+            EXPECT_EQ(pkg.error().message(), "недопустимый путь в архиве: /doorstop_config.ini");
+        } else {
+            ASSERT_TRUE(pkg) << pkg.error().message();
+            EXPECT_EQ(pkg->Files, List<std::string>{"winhttp.dll"});
+        }
+        EXPECT_EQ(file("doorstop_config.ini"), "[General]\nenabled = false\ntarget_assembly=x\n");
+        EXPECT_EQ(file("BepInEx/config/BepInEx.cfg"), "mine");
+    }
+}
+
+// Doorstop 3 and 4 cannot read each other's settings: a player's file of the
+// other generation gives way to the pack's, which takes the player's switch.
+TEST_F(ExtractTest, TheLoaderBringsItsOwnDoorstopFormWithThePlayersSwitch) {
+    const std::string v3 = "[UnityDoorstop]\nenabled=true\ntargetAssembly=BepInEx\\core\\BepInEx.Preloader.dll\n";
+    const std::string v4 = "[General]\nenabled = true\ntarget_assembly=BepInEx\\core\\BepInEx.Preloader.dll\n";
+    auto off = [](std::string text) { return withModsEnabled(std::move(text), false); };
+    const struct {
+        std::string had, pack, after;
+        bool listed;
+    } cases[] = {
+        {off(v3), v4, off(v4), true},  // a Doorstop 4 pack over Doorstop 3 files
+        {off(v4), v3, off(v3), true},  // and the other way round
+        {v3, v4, v4, true},
+        {off(v4) + "# mine\n", v4, off(v4) + "# mine\n", false},  // same generation: the player's file stays
+        {"enabled=false\n", v4, "enabled=false\n", false},         // a form we cannot tell: left alone
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.had + " <- " + c.pack);
+        writeText(folder + "/doorstop_config.ini", c.had);
+        auto pkg = extract({{"LoaderPack/doorstop_config.ini", c.pack}, {"LoaderPack/winhttp.dll", "proxy"}},
+                           "Loader-Pack");
+        ASSERT_TRUE(pkg) << pkg.error().message();
+        EXPECT_EQ(file("doorstop_config.ini"), c.after);
+        EXPECT_EQ(pkg->Files.front() == "doorstop_config.ini", c.listed);
+    }
+}
+
+// The whole archive is the loader when its root is empty; a root that holds
+// nothing is a broken pack, not an install that did nothing.
+TEST_F(ExtractTest, ALoaderRootThatIsEmptyOrMissing) {
+    game.Modloaders[0].Root = "";
+    auto pkg = extract({{"manifest.json", "{}"}, {"winhttp.dll", "proxy"}, {"BepInEx/core/BepInEx.dll", "core"}},
+                       "Loader-Pack");
+    ASSERT_TRUE(pkg) << pkg.error().message();
+    EXPECT_EQ(pkg->Files, (List<std::string>{"winhttp.dll", "BepInEx/core/BepInEx.dll"}));
+    EXPECT_EQ(file("BepInEx/core/BepInEx.dll"), "core");
+    EXPECT_FALSE(exists("manifest.json"));
+    game.Modloaders[0].Root = "LoaderPack";
+    pkg = extract({{"Other/winhttp.dll", "proxy"}, {"icon.png", "png"}}, "Loader-Pack");
+    ASSERT_FALSE(pkg);
+    EXPECT_EQ(pkg.error().message(), "архив повреждён: в нём нет файлов BepInEx");
 }
 
 TEST_F(ExtractTest, RefusesZipSlipEntries) {
