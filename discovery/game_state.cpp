@@ -7,6 +7,7 @@
 #include "discovery/proton.h"
 #include "discovery/steam.h"
 #include "install/manifest.h"
+#include "install/staging.h"
 #include "platform/paths.h"
 
 namespace dravna {
@@ -31,6 +32,10 @@ Result<struct GameState> App::GameState(const std::string& gameId) {
     std::tie(result.Path, result.Manual) = gameDir(*g);
     result.Found = !result.Path.empty();
     if (!result.Found) return result;
+    // What a killed install left staged is finished (or removed) here on the
+    // next start, unless an install is writing this folder right now.
+    if (hasStaging(result.Path))
+        if (auto claim = folderClaims.forUninstall(result.Path)) (void)finishStaging(result.Path);
     result.BepInEx = dirExists(nativeJoin({result.Path, "BepInEx", "core"}));
     result.ModsEnabled = result.BepInEx && modsEnabled(result.Path);
     // The page has no place for a failed write here; Launch reports it.
