@@ -9,6 +9,9 @@
 
 #include <chrono>
 #include <thread>
+#else
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace dravna {
@@ -85,6 +88,36 @@ std::error_code replaceFile(const std::filesystem::path& from, const std::filesy
     return std::error_code(errnoOf(error), std::generic_category());
 }
 
+std::error_code syncFile(const std::filesystem::path& path) {
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return std::error_code(errnoOf(GetLastError()), std::generic_category());
+    const bool flushed = FlushFileBuffers(handle);
+    const DWORD error = flushed ? ERROR_SUCCESS : GetLastError();
+    CloseHandle(handle);
+    return flushed ? std::error_code() : std::error_code(errnoOf(error), std::generic_category());
+}
+
+std::error_code syncFolder(const std::filesystem::path&) { return {}; }
+
+std::filesystem::path canonicalFolder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    const auto fallback = std::filesystem::absolute(folder, ec).lexically_normal();
+    HANDLE handle = CreateFileW(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return fallback;
+    std::wstring name(MAX_PATH, L'\0');
+    DWORD length = GetFinalPathNameByHandleW(handle, name.data(), DWORD(name.size()), FILE_NAME_NORMALIZED);
+    if (length >= name.size()) {
+        name.resize(length + 1);
+        length = GetFinalPathNameByHandleW(handle, name.data(), DWORD(name.size()), FILE_NAME_NORMALIZED);
+    }
+    CloseHandle(handle);
+    if (length == 0 || length >= name.size()) return fallback;
+    name.resize(length);
+    return std::filesystem::path(name);
+}
+
 #else
 
 std::FILE* openForReading(const std::filesystem::path& path) { return std::fopen(path.c_str(), "rb"); }
@@ -93,6 +126,28 @@ std::error_code replaceFile(const std::filesystem::path& from, const std::filesy
     std::error_code ec;
     std::filesystem::rename(from, to, ec);
     return ec;
+}
+
+static std::error_code syncPath(const std::filesystem::path& path, int flags) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
+    if (fd < 0) return std::error_code(errno, std::generic_category());
+    const int synced = ::fsync(fd);
+    const int err = errno;
+    ::close(fd);
+    return synced == 0 ? std::error_code() : std::error_code(err, std::generic_category());
+}
+
+std::error_code syncFile(const std::filesystem::path& path) { return syncPath(path, 0); }
+
+std::error_code syncFolder(const std::filesystem::path& folder) {
+    return syncPath(folder.empty() ? std::filesystem::path(".") : folder, O_DIRECTORY);
+}
+
+std::filesystem::path canonicalFolder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    auto canonical = std::filesystem::canonical(folder, ec);
+    if (!ec) return canonical;
+    return std::filesystem::absolute(folder, ec).lexically_normal();
 }
 
 #endif

@@ -12,6 +12,7 @@
 #include <httplib.h>
 
 #include "app_fixture.h"
+#include "core/folder_claims.h"
 #include "install/manifest.h"
 #include "offer/partner_server.h"
 #include "offer/partner_task.h"
@@ -320,6 +321,24 @@ TEST_F(InstallTest, OverlappingCallsOnTwoGamesKeepManifestsTrue) {
     ASSERT_TRUE(decodeJson(readText(temp / "data/Dravna/state.json"), saved));
     EXPECT_TRUE(saved.YandexNever);
     EXPECT_EQ(saved.Folders.size(), 4u);
+}
+
+// One folder reached through a link is one folder: no Uninstall beside an
+// Install of it.
+TEST(FolderClaims, CompareTheFolderNotItsSpelling) {
+    TempDir temp;
+    fs::create_directories(temp / "Steam/common/Game");
+    fs::create_directory_symlink(temp / "Steam", temp / "link");
+    FolderClaims claims;
+    auto install = claims.forInstall(temp / "Steam/common/Game");
+    ASSERT_TRUE(install);
+    for (const std::string& other : {temp / "link/common/Game", temp / "link/common/../common/Game/",
+                                     temp / "Steam/./common/Game"}) {
+        auto uninstall = claims.forUninstall(other);
+        ASSERT_FALSE(uninstall) << other;
+        EXPECT_EQ(uninstall.error().message(), "дождитесь окончания установки в этой игре");
+    }
+    EXPECT_TRUE(claims.forUninstall(temp / "Steam/common"));
 }
 
 TEST_F(InstallTest, TheBusyFlagIsClearedOnFailure) {
