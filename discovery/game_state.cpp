@@ -19,7 +19,9 @@ std::pair<std::string, bool> App::gameDir(const Game& g) {
     });
     // A pick whose folder has gone stays saved and wins again once it is back.
     if (!saved.empty() && dirExists(saved)) return {saved, true};
-    return {findSteamGame(platform, g.SteamID, g.SteamFolder, g.Exe), false};
+    // The id becomes part of a file name: anything but digits names no app.
+    const std::string steamId = isSteamAppId(g.SteamID) ? g.SteamID : "";
+    return {findSteamGame(platform, steamId, g.SteamFolder, g.Exe), false};
 }
 
 Result<struct GameState> App::GameState(const std::string& gameId) {

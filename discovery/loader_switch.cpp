@@ -64,15 +64,18 @@ Result<void> setModsEnabled(const std::string& gameFolder, bool enabled) {
     return writeFileAtomic(path, *text);
 }
 
-Result<void> App::SetModsEnabled(const std::string& gameId, bool enabled) {
+Result<std::string> App::SetModsEnabled(const std::string& gameId, bool enabled) {
     auto g = game(gameId);
     if (!g) return std::unexpected(std::move(g).error());
     const auto [folder, manual] = gameDir(*g);
     if (folder.empty()) return fail("папка игры не найдена");
     DRAVNA_TRY(setModsEnabled(folder, enabled));
     // Switching off needs nothing from Proton: the override stays for next time.
-    if (enabled) DRAVNA_TRY(ensureProtonOverride(platform, *g, folder));
-    return {};
+    if (!enabled) return std::string();
+    // The switch is on whatever Proton says: its problem is told beside that.
+    auto proton = ensureProtonOverride(platform, *g, folder);
+    if (!proton) return "моды включены, но " + proton.error().message();
+    return std::string();
 }
 
 }  // namespace dravna

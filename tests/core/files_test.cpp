@@ -156,6 +156,7 @@ TEST(Files, StaleDownloadsAreRemovedAndNothingElse) {
     removeStaleDownloads(dir / "missing");
 }
 
+#ifndef _WIN32
 // A link is written through: a symbolic link stays a link and its final
 // target gets the bytes; a file with hard links keeps them all.
 TEST(Files, WritesGoThroughLinks) {
@@ -181,6 +182,7 @@ TEST(Files, WritesGoThroughLinks) {
     EXPECT_EQ(test::readText(dir / "real/user.reg"), "newer");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "real"), fs::directory_iterator()), 1);
 }
+#endif
 
 }  // namespace
 }  // namespace dravna

@@ -53,6 +53,7 @@ protected:
     }
     std::string error(const Result<std::vector<std::string>>& r) { return r ? "no error" : r.error().message(); }
     std::string error(const Result<void>& r) { return r ? "no error" : r.error().message(); }
+    std::string error(const Result<std::string>& r) { return r ? "no error" : r.error().message(); }
 
     std::string other = temp / "second game";
 };
@@ -323,6 +324,7 @@ TEST_F(InstallTest, OverlappingCallsOnTwoGamesKeepManifestsTrue) {
     EXPECT_EQ(saved.Folders.size(), 4u);
 }
 
+#ifndef _WIN32
 // One folder reached through a link is one folder: no Uninstall beside an
 // Install of it.
 TEST(FolderClaims, CompareTheFolderNotItsSpelling) {
@@ -340,6 +342,7 @@ TEST(FolderClaims, CompareTheFolderNotItsSpelling) {
     }
     EXPECT_TRUE(claims.forUninstall(temp / "Steam/common"));
 }
+#endif
 
 TEST_F(InstallTest, TheBusyFlagIsClearedOnFailure) {
     EXPECT_EQ(error(app.Install("g", "NoDash")), "неверное имя пакета \"NoDash\"");

@@ -132,12 +132,16 @@ TEST(Manifest, SavingReplacesTheFileWholeAndLeavesNothingElse) {
     ASSERT_TRUE(saveManifest(game.path(), first));
     const std::string before = test::readText(manifestPath(game.path()));
     // A new file renamed over the old one: the name leads to another file.
+#ifndef _WIN32
     struct stat old {};
     ASSERT_EQ(::stat(manifestPath(game.path()).c_str(), &old), 0);
+#endif
     ASSERT_TRUE(saveManifest(game.path(), Manifest{}));
+#ifndef _WIN32
     struct stat now {};
     ASSERT_EQ(::stat(manifestPath(game.path()).c_str(), &now), 0);
     EXPECT_NE(now.st_ino, old.st_ino);
+#endif
     EXPECT_NE(before, test::readText(manifestPath(game.path())));
     EXPECT_EQ(test::readText(manifestPath(game.path())), "{\n \"packages\": {}\n}");
     EXPECT_EQ(std::distance(fs::directory_iterator(game / "BepInEx"), fs::directory_iterator()), 1);

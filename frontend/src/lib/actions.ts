@@ -336,13 +336,20 @@ export function createActions({ call, store, timers, scrollContentTop, clipboard
   async function toggleMods(): Promise<void> {
     const { gameState, selectedGameId } = store.get();
     if (!gameState) return;
+    // A text beside success: the switch was set, and something else (Proton's
+    // setting) is still wrong.
+    let problem: string | null;
     try {
-      await call('SetModsEnabled', selectedGameId, !gameState.modsEnabled);
+      problem = await call<string | null>('SetModsEnabled', selectedGameId, !gameState.modsEnabled);
     } catch (err) {
       fail(err);
       return;
     }
     await refreshGameState();
+    if (problem) {
+      showMessage(problem, 'error');
+      return;
+    }
     showMessage(store.get().gameState?.modsEnabled ? 'Моды включены' : 'Моды выключены — игра запустится без них');
   }
 
