@@ -294,11 +294,9 @@ TEST_F(KillTest, AnInstallKilledAnywhereLeavesWhatTheNextInstallFinishes) {
         // old version or the new one, whole and recorded, and every file of
         // a package on disk is recorded.
         if (fs::exists(w.game() / "BepInEx/.dravna-staging")) ++leftStaging;
-        {
-            auto session = start(w);
-            EXPECT_NE(session->call("GameState", R"(["g"])").find(R"("result":{)"), std::string::npos);
-            EXPECT_EQ(session->finish(), 0);
-        }
+        slow(false);
+        auto session = start(w);
+        EXPECT_NE(session->call("GameState", R"(["g"])").find(R"("result":{)"), std::string::npos);
         EXPECT_FALSE(fs::exists(w.game() / "BepInEx/.dravna-staging"));
         const Manifest after = loadManifest(w.game().string());
         const InstalledPkg& c = after.Packages.at("Ns-C");
@@ -323,8 +321,7 @@ TEST_F(KillTest, AnInstallKilledAnywhereLeavesWhatTheNextInstallFinishes) {
             EXPECT_TRUE(listed.contains(file)) << "not recorded: " << file;
         }
 
-        slow(false);
-        auto session = start(w);
+        // Then the same session finishes the install.
         EXPECT_NE(session->call("Install", R"(["g","Ns-Top"])").find(R"("result":[)"), std::string::npos);
         EXPECT_EQ(session->finish(), 0);
         EXPECT_EQ(snapshot(w.game()), expectedFiles);
