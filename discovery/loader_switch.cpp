@@ -2,8 +2,7 @@
 
 #include <re2/re2.h>
 
-#include "core/app.h"
-#include "core/files.h"
+#include "base/files.h"
 #include "discovery/proton.h"
 #include "platform/paths.h"
 
@@ -62,20 +61,6 @@ Result<void> setModsEnabled(const std::string& gameFolder, bool enabled) {
     if (replaceSwitch(*text, enabled) == 0) return fail("не нашёл настройку enabled в doorstop_config.ini");
     // Written beside and renamed over, so a failed write never leaves half a file.
     return writeFileAtomic(path, *text);
-}
-
-Result<std::string> App::SetModsEnabled(const std::string& gameId, bool enabled) {
-    auto g = game(gameId);
-    if (!g) return std::unexpected(std::move(g).error());
-    const auto [folder, manual] = gameDir(*g);
-    if (folder.empty()) return fail("папка игры не найдена");
-    DRAVNA_TRY(setModsEnabled(folder, enabled));
-    // Switching off needs nothing from Proton: the override stays for next time.
-    if (!enabled) return std::string();
-    // The switch is on whatever Proton says: its problem is told beside that.
-    auto proton = ensureProtonOverride(platform, *g, folder);
-    if (!proton) return "моды включены, но " + proton.error().message();
-    return std::string();
 }
 
 }  // namespace dravna

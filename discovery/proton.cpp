@@ -12,9 +12,8 @@
 #include <cerrno>
 #endif
 
-#include "core/files.h"
-#include "core/text.h"
-#include "discovery/case_fold.h"
+#include "base/files.h"
+#include "base/text.h"
 #include "discovery/probes.h"
 #include "discovery/running.h"
 #include "discovery/steam.h"
@@ -168,7 +167,7 @@ std::string protonUserReg(const Platform& platform, const Game& game, const std:
         if (library.empty()) continue;
         const std::string userReg =
             nativeJoin({library, "steamapps", "compatdata", game.SteamID, "pfx", "user.reg"});
-        if (fileExists(userReg)) return userReg;
+        if (isRegularEntry(userReg)) return userReg;
     }
     return "";
 }
@@ -188,7 +187,7 @@ Result<std::string> ensureProtonOverride(const Platform& platform, const Game& g
     if (text) changed = withWinhttpOverride(*text, std::time(nullptr));
     if (changed && !*changed) return std::string(kProtonReady);
     // A game without BepInEx keeps its registry as the player left it.
-    if (!dirExists(nativeJoin({gameFolder, "BepInEx", "core"}))) return std::string();
+    if (!isDirectory(nativeJoin({gameFolder, "BepInEx", "core"}))) return std::string();
     if (!text) return fail(Error::wrap(std::string(kCannotSet), std::move(text).error()));
     if (!changed) return fail(Error::wrap(std::string(kCannotSet) + userReg + ": ", std::move(changed).error()));
     // Wine writes user.reg back when its last process in the prefix exits,

@@ -7,9 +7,8 @@
 #include <set>
 #include <unordered_set>
 
-#include "core/files.h"
-#include "core/text.h"
-#include "discovery/case_fold.h"
+#include "base/files.h"
+#include "base/text.h"
 #include "discovery/loader_switch.h"
 #include "discovery/probes.h"
 #include "install/placement.h"
@@ -134,10 +133,10 @@ Result<InstalledPkg> extractPackage(const Game& game, const std::string& gameFol
         if (!staysInFolder(*place)) return fail("недопустимый путь в архиве: " + name);
         const std::string staged = *safeJoin(stage, place->target);
         ++placed;
-        const bool present = fileExists(*dest) && !replaced.contains(place->target);
+        const bool present = isRegularEntry(*dest) && !replaced.contains(place->target);
         const bool doorstop = loader && equalFold(place->target, kDoorstopConfig);
         // The first of two entries with one kept target wins, as on disk.
-        if (place->keepExisting && ((present && !doorstop) || fileExists(staged))) continue;
+        if (place->keepExisting && ((present && !doorstop) || isRegularEntry(staged))) continue;
         if (std::string dir = parentOf(staged); madeDirs.insert(dir).second) DRAVNA_TRY(makeDirs(dir));
         if (auto written = writeZipFile(*archive, i, staged); !written)
             return fail(writeFailure(place->target, std::move(written).error()));

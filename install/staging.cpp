@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "core/files.h"
-#include "core/json.h"
+#include "base/files.h"
+#include "base/json.h"
 #include "discovery/probes.h"
-#include "install/manifest.h"
+#include "base/manifest.h"
 #include "install/placement.h"
 #include "install/remove.h"
 #include "platform/native_file.h"
@@ -55,7 +55,7 @@ Result<void> finishSwitch(const std::string& gameFolder, const std::string& full
                           Manifest& manifest) {
     const auto fresh = readRecord<InstalledPkg>(nativeJoin({staging, kNew}));
     if (!fresh) return fail("не удалось прочитать " + nativeJoin({staging, kNew}));
-    if (!fileExists(nativeJoin({staging, kPlacing}))) DRAVNA_TRY(removeOld(gameFolder, fullName, staging, manifest));
+    if (!isRegularEntry(nativeJoin({staging, kPlacing}))) DRAVNA_TRY(removeOld(gameFolder, fullName, staging, manifest));
     DRAVNA_TRY(moveStagedFiles(stagedFiles(staging), gameFolder, *fresh));
     manifest.Packages[fullName] = *fresh;
     DRAVNA_TRY(saveManifest(gameFolder, manifest));
@@ -79,7 +79,7 @@ Result<void> moveStagedFiles(const std::string& from, const std::string& gameFol
         auto dest = safeJoin(gameFolder, file);
         if (!source) return std::unexpected(std::move(source).error());
         if (!dest) return std::unexpected(std::move(dest).error());
-        if (!fileExists(*source)) continue;
+        if (!isRegularEntry(*source)) continue;
         auto moved = makeDirs(utf8Path(fsPath(*dest).parent_path()));
         if (moved) {
             if (const std::error_code ec = replaceFile(fsPath(*source), fsPath(*dest))) moved = fail(fsError(ec, *dest));
@@ -101,10 +101,10 @@ Result<void> switchPackage(const std::string& gameFolder, const std::string& ful
     return finishSwitch(gameFolder, fullName, staging, manifest);
 }
 
-bool hasStaging(const std::string& gameFolder) { return dirExists(stagingRoot(gameFolder)); }
+bool hasStaging(const std::string& gameFolder) { return isDirectory(stagingRoot(gameFolder)); }
 
 void discardStaging(const std::string& staging) {
-    if (fileExists(nativeJoin({staging, kNew}))) return;
+    if (isRegularEntry(nativeJoin({staging, kNew}))) return;
     std::error_code ignored;
     fs::remove_all(fsPath(staging), ignored);
     fs::remove(fsPath(staging).parent_path(), ignored);  // only when empty
@@ -118,7 +118,7 @@ Result<void> finishStaging(const std::string& gameFolder) {
     for (const auto& folder : folders) {
         const std::string staging = utf8Path(folder);
         discardStaging(staging);
-        if (!fileExists(nativeJoin({staging, kNew}))) continue;
+        if (!isRegularEntry(nativeJoin({staging, kNew}))) continue;
         Manifest manifest = loadManifest(gameFolder);
         DRAVNA_TRY(finishSwitch(gameFolder, utf8Path(folder.filename()), staging, manifest));
     }

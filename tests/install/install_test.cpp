@@ -12,8 +12,8 @@
 #include <httplib.h>
 
 #include "app_fixture.h"
-#include "core/folder_claims.h"
-#include "install/manifest.h"
+#include "application/folder_claims.h"
+#include "base/manifest.h"
 #include "offer/partner_server.h"
 #include "offer/partner_task.h"
 #include "zip_builder.h"
