@@ -56,7 +56,8 @@ public:
     Result<void> OpenFolder(const std::string& gameId);
     void OpenURL(const std::string& url);
     void Quit();
-    Result<void> SetModsEnabled(const std::string& gameId, bool enabled);
+    // Answers "" or, when the switch is on but Proton is not set up, that problem.
+    Result<std::string> SetModsEnabled(const std::string& gameId, bool enabled);
     Result<void> SetPackageEnabled(const std::string& gameId, const std::string& pkg, bool enabled);
     void ToggleMaximise();
     Result<void> Uninstall(const std::string& gameId, const std::string& pkg);
