@@ -17,6 +17,12 @@ bool convert(const Args& v, T& out) {
     if constexpr (std::is_same_v<T, bool>) {
         if (!v.isBoolean()) return false;
         out = v.boolean;
+    } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+        if (!v.isArray()) return false;
+        for (const auto& item : v.items) {
+            if (!item.isString()) return false;
+            out.push_back(item.text);
+        }
     } else {
         if (!v.isString()) return false;
         out = v.text;
@@ -62,9 +68,10 @@ struct Entry {
     Handler handler;
 };
 
-const std::array<Entry, 18>& table() {
+const std::array<Entry, 23>& table() {
     using S = const std::string&;
-    static const std::array<Entry, 18> entries{{
+    using Paths = const std::vector<std::string>&;
+    static const std::array<Entry, 23> entries{{
         {"ChooseFolder", op<S>(&App::ChooseFolder)},
         {"FoundGames", op<>(&App::FoundGames)},
         {"GameState", op<S>(&App::GameState)},
@@ -83,6 +90,12 @@ const std::array<Entry, 18>& table() {
         {"Updates", op<S>(&App::Updates)},
         {"YandexAnswer", op<bool, bool, S>(&App::YandexAnswer)},
         {"YandexOffer", op<>(&App::YandexOffer)},
+        // Profiles of other managers
+        {"ImportProfile", op<S, S>(&App::ImportProfile)},
+        {"ApplyProfileConfigs", op<S, S, Paths>(&App::ApplyProfileConfigs)},
+        {"ExportProfile", op<S>(&App::ExportProfile)},
+        {"SaveProfile", op<S, S>(&App::SaveProfile)},
+        {"ChooseProfileFile", op<bool>(&App::ChooseProfileFile)},
     }};
     return entries;
 }

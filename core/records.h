@@ -210,4 +210,56 @@ constexpr auto jsonFields(std::type_identity<YandexEvent>) {
     return std::tuple{field("state", &YandexEvent::State), field("share", &YandexEvent::Share)};
 }
 
+// Profiles of other managers (profiles/): one mod of a profile as the page shows it.
+struct ProfileMod {
+    std::string Name;     // Owner-Name
+    std::string Version;  // "" when the profile gave none that reads as one
+    bool Enabled = true;
+    bool Missing = false;  // the repository does not know it
+};
+constexpr auto jsonFields(std::type_identity<ProfileMod>) {
+    return std::tuple{field("name", &ProfileMod::Name), field("version", &ProfileMod::Version),
+                      field("enabled", &ProfileMod::Enabled), field("missing", &ProfileMod::Missing)};
+}
+
+// ImportProfile's answer: nothing of it is written anywhere yet.
+struct ProfileView {
+    std::string Name;
+    List<ProfileMod> Mods;
+    List<std::string> Configs;  // paths under the game folder, "BepInEx/config/..."
+    List<std::string> Refused;  // the archive's other files, never applied
+};
+constexpr auto jsonFields(std::type_identity<ProfileView>) {
+    return std::tuple{field("name", &ProfileView::Name), field("mods", &ProfileView::Mods),
+                      field("configs", &ProfileView::Configs), field("refused", &ProfileView::Refused)};
+}
+
+struct ConfigsApplied {
+    List<std::string> Applied;
+    List<std::string> Refused;  // each with its reason
+};
+constexpr auto jsonFields(std::type_identity<ConfigsApplied>) {
+    return std::tuple{field("applied", &ConfigsApplied::Applied), field("refused", &ConfigsApplied::Refused)};
+}
+
+// The profile API's answer to an upload.
+struct ProfileCreated {
+    std::string Key;
+};
+constexpr auto jsonFields(std::type_identity<ProfileCreated>) { return std::tuple{field("key", &ProfileCreated::Key)}; }
+
+// The switch of each manifest entry (absent: on), read for the export.
+struct PackageSwitch {
+    bool Enabled = true;
+};
+constexpr auto jsonFields(std::type_identity<PackageSwitch>) {
+    return std::tuple{field("enabled", &PackageSwitch::Enabled)};
+}
+struct ManifestSwitches {
+    std::map<std::string, PackageSwitch> Packages;
+};
+constexpr auto jsonFields(std::type_identity<ManifestSwitches>) {
+    return std::tuple{field("packages", &ManifestSwitches::Packages)};
+}
+
 }  // namespace dravna
