@@ -248,6 +248,12 @@ struct ProfileCreated {
 };
 constexpr auto jsonFields(std::type_identity<ProfileCreated>) { return std::tuple{field("key", &ProfileCreated::Key)}; }
 
+// The "profileDropped" event's value: a .r2z file dropped on the window.
+struct DroppedFile {
+    std::string Path;
+};
+constexpr auto jsonFields(std::type_identity<DroppedFile>) { return std::tuple{field("path", &DroppedFile::Path)}; }
+
 // The switch of each manifest entry (absent: on), read for the export.
 struct PackageSwitch {
     bool Enabled = true;
