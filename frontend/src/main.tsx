@@ -30,7 +30,11 @@ render(
 );
 announcePainted();
 
-const unsubscribe = [on('progress', actions.onProgress), on('yandex', actions.onYandex)];
+const unsubscribe = [
+  on('progress', actions.onProgress),
+  on('yandex', actions.onYandex),
+  on('profileDropped', actions.onProfileDropped),
+];
 const refresh = () => void actions.backgroundRefresh();
 const timer = window.setInterval(refresh, REFRESH_MS);
 window.addEventListener('focus', refresh);
