@@ -56,7 +56,7 @@ function ProfilePart({ profile, mods, installed, busy }: {
   return (
     <>
       <p class="code-sum">
-        {view.name ? `«${view.name}»: ` : ''}В профиле {modsCount(rows.length)}, уже установлено:{' '}
+        {view.name ? `«${view.name}»: в профиле` : 'В профиле'} {modsCount(rows.length)}, уже установлено:{' '}
         {rows.filter((r) => r.mark === 'installed').length}
       </p>
       <p class="dlg-text">Версии из профиля не закрепляются: Дравна ставит новейшие.</p>
