@@ -23,12 +23,15 @@ struct ApiTest : ::testing::Test {
     }
 };
 
-TEST_F(ApiTest, TheTableHoldsTheEighteenOperations) {
+TEST_F(ApiTest, TheTableHoldsEveryOperation) {
     EXPECT_EQ(operationNames(),
               (std::vector<std::string_view>{"ChooseFolder", "FoundGames", "GameState", "Games", "Info", "Install",
                                              "Launch", "Minimise", "Mods", "OpenFolder", "OpenURL", "Quit",
                                              "SetModsEnabled", "ToggleMaximise", "Uninstall", "Updates", "YandexAnswer",
-                                             "YandexOffer"}));
+                                             "YandexOffer",
+                                             // Profiles of other managers
+                                             "ImportProfile", "ApplyProfileConfigs", "ExportProfile", "SaveProfile",
+                                             "ChooseProfileFile"}));
 }
 
 TEST_F(ApiTest, ResultsAreEncodedForThePage) {
@@ -52,6 +55,8 @@ TEST_F(ApiTest, ArgumentsThatDoNotConvertRefuseTheCallBeforeItRuns) {
         {"SetModsEnabled", R"(["lc", "true"])"},
         {"YandexAnswer", R"([1, false, "https://a.ru"])"},
         {"Quit", "[null]"},
+        {"ApplyProfileConfigs", R"(["lc", "k", "BepInEx/config/a.cfg"])"},
+        {"ApplyProfileConfigs", R"(["lc", "k", ["BepInEx/config/a.cfg", 5]])"},
     };
     for (const auto& c : cases) {
         auto r = call(c.method, c.args);

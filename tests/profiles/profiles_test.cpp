@@ -2,6 +2,7 @@
 // archives written here in the documented layout, and one loopback server
 // that is the catalogue, the package repository and its profile API.
 
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -106,6 +107,10 @@ protected:
         writeZip(path, entries);
         return path;
     }
+    size_t uploadCount() {
+        std::lock_guard lock(mu);
+        return uploads.size();
+    }
     void storeCode(const std::vector<ZipEntry>& entries) {
         std::lock_guard lock(mu);
         stored[kKey] = encodeProfileText(zipBytes(entries));
@@ -121,7 +126,7 @@ protected:
     std::mutex mu;
     std::map<std::string, std::string> stored;
     std::vector<std::string> uploads, contentTypes;
-    int getStatus = 200, createStatus = 200;
+    std::atomic<int> getStatus = 200, createStatus = 200;  // the server's threads read them
 };
 
 const std::vector<ZipEntry> kFriend = {
@@ -272,7 +277,10 @@ TEST_F(ProfilesTest, ACodeIsFetchedThroughTheRedirectAndItsFailuresSpeakRussian)
     };
     for (const auto& c : cases) {
         getStatus = c.status;
-        if (!c.body.empty()) stored[kKey] = c.body;
+        if (!c.body.empty()) {
+            std::lock_guard lock(mu);
+            stored[kKey] = c.body;
+        }
         auto r = app.ImportProfile("g", kKey);
         ASSERT_FALSE(r) << c.status;
         EXPECT_EQ(r.error().message(), c.message);
@@ -303,13 +311,17 @@ TEST_F(ExportTest, OurCodeRoundTripsThroughTheDocumentedFormat) {
     auto key = app.ExportProfile("g");
     ASSERT_TRUE(key) << key.error().message();
     EXPECT_EQ(*key, kKey);
-    ASSERT_EQ(uploads.size(), 1u);
-    EXPECT_EQ(contentTypes[0], "application/octet-stream");
-    EXPECT_TRUE(uploads[0].starts_with("#r2modman\n"));
-    EXPECT_EQ(uploads[0].find('\n', 10), std::string::npos);  // one line of base64, no trailing newline
+    const auto [sent, types] = [&] {
+        std::lock_guard lock(mu);
+        return std::pair(uploads, contentTypes);
+    }();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(types[0], "application/octet-stream");
+    EXPECT_TRUE(sent[0].starts_with("#r2modman\n"));
+    EXPECT_EQ(sent[0].find('\n', 10), std::string::npos);  // one line of base64, no trailing newline
 
     // The YAML as the other managers read it: versions as three numbers, every switch written.
-    auto archive = readR2z(*decodeProfileText(uploads[0]));
+    auto archive = readR2z(*decodeProfileText(sent[0]));
     ASSERT_TRUE(archive);
     const auto text = readZipEntry(archive->archive, 0, 1 << 20);
     EXPECT_EQ(archive->archive.name(0), "export.r2x");
@@ -358,12 +370,12 @@ TEST_F(ExportTest, UploadFailuresAndTheSizeLimitSpeakRussian) {
     std::mt19937 random(7);
     for (char& c : noise) c = static_cast<char>(random());
     writeText(folder + "/BepInEx/config/noise.bin", noise);
-    const size_t sent = uploads.size();
+    const size_t sent = uploadCount();
     auto over = app.ExportProfile("g");
     ASSERT_FALSE(over);
     EXPECT_EQ(over.error().message(),
               "Профиль занимает 21 МБ, а репозиторий модов принимает до 20 МБ. Сохраните его в файл .r2z и передайте файлом.");
-    EXPECT_EQ(uploads.size(), sent);
+    EXPECT_EQ(uploadCount(), sent);
 }
 
 }  // namespace
