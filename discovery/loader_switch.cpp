@@ -2,8 +2,7 @@
 
 #include <re2/re2.h>
 
-#include "core/app.h"
-#include "core/files.h"
+#include "base/files.h"
 #include "discovery/proton.h"
 #include "platform/paths.h"
 
@@ -40,17 +39,6 @@ Result<void> setModsEnabled(const std::string& gameFolder, bool enabled) {
         return fail("не нашёл настройку enabled в doorstop_config.ini");
     // Written beside and renamed over, so a failed write never leaves half a file.
     return writeFileAtomic(path, *text);
-}
-
-Result<void> App::SetModsEnabled(const std::string& gameId, bool enabled) {
-    auto g = game(gameId);
-    if (!g) return std::unexpected(std::move(g).error());
-    const auto [folder, manual] = gameDir(*g);
-    if (folder.empty()) return fail("папка игры не найдена");
-    DRAVNA_TRY(setModsEnabled(folder, enabled));
-    // Switching off needs nothing from Proton: the override stays for next time.
-    if (enabled) DRAVNA_TRY(ensureProtonOverride(platform, *g, folder));
-    return {};
 }
 
 }  // namespace dravna

@@ -4,10 +4,8 @@
 #include <filesystem>
 #include <charconv>
 
-#include "core/files.h"
-#include "core/text.h"
-#include "discovery/case_fold.h"
-#include "discovery/probes.h"
+#include "base/files.h"
+#include "base/text.h"
 #include "discovery/running.h"
 #include "discovery/steam.h"
 #include "platform/paths.h"
@@ -132,7 +130,7 @@ std::string protonUserReg(const Platform& platform, const Game& game, const std:
         if (library.empty()) continue;
         const std::string userReg =
             nativeJoin({library, "steamapps", "compatdata", game.SteamID, "pfx", "user.reg"});
-        if (fileExists(userReg)) return userReg;
+        if (isRegularEntry(userReg)) return userReg;
     }
     return "";
 }
@@ -149,7 +147,7 @@ Result<std::string> ensureProtonOverride(const Platform& platform, const Game& g
     auto changed = readWithOverride(userReg);
     if (changed && !*changed) return std::string(kProtonReady);
     // A game without BepInEx keeps its registry as the player left it.
-    if (!dirExists(nativeJoin({gameFolder, "BepInEx", "core"}))) return std::string();
+    if (!isDirectory(nativeJoin({gameFolder, "BepInEx", "core"}))) return std::string();
     if (!changed) return fail(Error::wrap(std::string(kCannotSet), std::move(changed).error()));
     // Wine writes user.reg back when the game exits, which would undo the change.
     if (running(platform, game.Exe)) return std::string();

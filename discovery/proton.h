@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/error.h"
-#include "core/records.h"
+#include "base/error.h"
+#include "base/records.h"
 #include "platform/platform.h"
 
 namespace dravna {

@@ -6,10 +6,8 @@
 #include <set>
 #include <unordered_set>
 
-#include "core/files.h"
-#include "discovery/case_fold.h"
-#include "discovery/probes.h"
-#include "core/text.h"
+#include "base/files.h"
+#include "base/text.h"
 #include "install/placement.h"
 #include "install/zip_archive.h"
 
@@ -76,7 +74,7 @@ Result<InstalledPkg> extractPackage(const Game& game, const std::string& gameFol
         auto dest = safeJoin(gameFolder, place->target);
         if (!dest) return std::unexpected(std::move(dest).error());
         if (!staysInFolder(*place)) return fail("недопустимый путь в архиве: " + name);
-        if (place->keepExisting && fileExists(*dest)) continue;
+        if (place->keepExisting && isRegularEntry(*dest)) continue;
         if (std::string dir = parentOf(*dest); madeDirs.insert(dir).second) DRAVNA_TRY(makeDirs(dir));
         // A file kept from now on must never stay half written by a kill.
         auto written = place->keepExisting

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "core/error.h"
-#include "core/records.h"
+#include "base/error.h"
+#include "base/records.h"
 
 namespace dravna {
 

@@ -2,8 +2,7 @@
 
 #include <vector>
 
-#include "discovery/case_fold.h"
-#include "core/text.h"
+#include "base/text.h"
 #include "platform/paths.h"
 
 namespace dravna {

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "core/files.h"
-#include "core/text.h"
+#include "base/files.h"
+#include "base/text.h"
 #include "install/placement.h"
 
 namespace dravna {

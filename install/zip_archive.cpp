@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <optional>
 
-#include "core/files.h"
+#include "base/files.h"
 
 namespace dravna {
 

@@ -10,7 +10,7 @@
 
 #include <zip.h>
 
-#include "core/error.h"
+#include "base/error.h"
 
 namespace dravna {
 

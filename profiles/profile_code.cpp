@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "core/records.h"
-#include "core/text.h"
+#include "base/records.h"
+#include "base/text.h"
 
 namespace dravna {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/error.h"
-#include "core/http.h"
+#include "base/error.h"
+#include "base/http.h"
 
 namespace dravna {
 

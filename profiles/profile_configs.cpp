@@ -5,7 +5,7 @@
 #include <map>
 #include <system_error>
 
-#include "core/files.h"
+#include "base/files.h"
 #include "platform/paths.h"
 
 namespace dravna {

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/error.h"
-#include "core/records.h"
-#include "core/timestamp.h"
+#include "base/error.h"
+#include "base/records.h"
+#include "base/timestamp.h"
 #include "profiles/r2z.h"
 
 namespace dravna {

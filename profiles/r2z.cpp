@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/text.h"
+#include "base/text.h"
 #include "platform/paths.h"
 
 namespace dravna {

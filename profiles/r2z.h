@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/error.h"
+#include "base/error.h"
 #include "install/zip_archive.h"
 #include "profiles/profile_yaml.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/api.h"
+#include "application/api.h"
 #include "support/test_support.h"
 
 namespace dravna {

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/files.h"
-#include "core/records.h"
-#include "core/stale_downloads.h"
+#include "application/stale_downloads.h"
+#include "base/files.h"
+#include "base/records.h"
 #include "support/test_support.h"
 
 namespace dravna {

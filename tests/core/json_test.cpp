@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
-#include "core/records.h"
+#include "base/records.h"
 
 namespace dravna {
 namespace {

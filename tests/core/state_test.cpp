@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <thread>
 
-#include "core/app.h"
-#include "support/test_support.h"
 #include "app_probe.h"
+#include "application/app.h"
+#include "support/test_support.h"
 
 namespace dravna {
 namespace {

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include "core/app.h"
-#include "core/files.h"
+#include "application/app.h"
+#include "base/files.h"
+#include "base/manifest.h"
 #include "discovery/steam_machine.h"
 #include "discovery/steam_tree.h"
-#include "install/manifest.h"
 #include "platform/registry.h"
 #include "support/test_support.h"
 

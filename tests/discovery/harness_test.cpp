@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include "core/records.h"
+#include "base/records.h"
 #include "discovery/steam_tree.h"
 #include "support/call_session.h"
 #include "support/test_support.h"

@@ -8,8 +8,8 @@
 #include <set>
 #include <stdexcept>
 
-#include "core/files.h"
-#include "core/text.h"
+#include "base/files.h"
+#include "base/text.h"
 #include "install/extract.h"
 #include "install/game_rules.h"
 #include "install/placement.h"

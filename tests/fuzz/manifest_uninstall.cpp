@@ -7,9 +7,9 @@
 
 #include <httplib.h>
 
-#include "core/app.h"
+#include "application/app.h"
+#include "base/manifest.h"
 #include "install/game_rules.h"
-#include "install/manifest.h"
 #include "platform/paths.h"
 #include "support/scratch_tree.h"
 

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include "core/app.h"
+#include "application/app.h"
 #include "game_rules.h"
 #include "support/test_support.h"
 #include "zip_builder.h"

@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include "support/call_session.h"
-#include "core/records.h"
+#include "base/manifest.h"
+#include "base/records.h"
 #include "fake_repo.h"
 #include "game_rules.h"
-#include "install/manifest.h"
+#include "support/call_session.h"
 #include "zip_builder.h"
 
 namespace dravna::test {

@@ -12,7 +12,7 @@
 #include <httplib.h>
 
 #include "app_fixture.h"
-#include "install/manifest.h"
+#include "base/manifest.h"
 #include "offer/partner_server.h"
 #include "offer/partner_task.h"
 #include "zip_builder.h"

@@ -14,11 +14,11 @@
 #include <httplib.h>
 #include <re2/re2.h>
 
-#include "core/json.h"
-#include "core/records.h"
+#include "base/json.h"
+#include "base/manifest.h"
+#include "base/records.h"
 #include "fake_repo.h"
 #include "game_rules.h"
-#include "install/manifest.h"
 #include "install/remove.h"
 #include "support/call_session.h"
 #include "zip_builder.h"

@@ -1,4 +1,4 @@
-#include "install/manifest.h"
+#include "base/manifest.h"
 
 #include <filesystem>
 

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "core/app.h"
+#include "application/app.h"
 #include "offer/browser.h"
 #include "offer/decision.h"
 #include "partner_server.h"

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include "core/app.h"
+#include "application/app.h"
 #include "install/game_rules.h"
 #include "install/zip_builder.h"
 #include "profiles/profile_code.h"
