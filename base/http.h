@@ -85,6 +85,10 @@ struct HttpReply {
 // As httpGetBody, but every final status is an answer, whatever the client's
 // requireOk says, so the caller can tell a 404 from a failure.
 Result<HttpReply> httpGetReply(HttpClient client, const std::string& url, size_t limit = kBodyLimit);
+// A POST of body as contentType, answered as httpGetReply answers. A redirect
+// is an answer too: a body is never sent on to another address.
+Result<HttpReply> httpPostReply(HttpClient client, const std::string& url, std::string_view body,
+                                const std::string& contentType, size_t limit = kBodyLimit);
 
 // A long body that survives a bad connection: a connection that drops or a
 // 5xx answer is retried after each of client.retryPauses, asking with Range
