@@ -74,6 +74,7 @@ const std::vector<Entry>& table() {
         {"Config", op<S, S>(&App::Config)},
         {"Configs", op<S>(&App::Configs)},
         {"FoundGames", op<>(&App::FoundGames)},
+        {"GameReport", op<S>(&App::GameReport)},
         {"GameState", op<S>(&App::GameState)},
         {"Games", op<>(&App::Games)},
         {"Info", op<>(&App::Info)},

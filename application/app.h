@@ -46,6 +46,7 @@ public:
     Result<std::string> ChooseFolder(const std::string& gameId);
     std::vector<std::string> FoundGames();
     Result<struct GameState> GameState(const std::string& gameId);
+    Result<struct GameReport> GameReport(const std::string& gameId);
     Result<List<Game>> Games();
     AppInfo Info();
     Result<std::vector<std::string>> Install(const std::string& gameId, const std::string& pkg);
@@ -55,7 +56,8 @@ public:
     Result<void> OpenFolder(const std::string& gameId);
     void OpenURL(const std::string& url);
     void Quit();
-    Result<void> SetModsEnabled(const std::string& gameId, bool enabled);
+    // Answers "" or, when the switch is on but Proton is not set up, that problem.
+    Result<std::string> SetModsEnabled(const std::string& gameId, bool enabled);
     Result<void> SetPackageEnabled(const std::string& gameId, const std::string& pkg, bool enabled);
     void ToggleMaximise();
     Result<void> Uninstall(const std::string& gameId, const std::string& pkg);

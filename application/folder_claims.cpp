@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "base/files.h"
+#include "platform/native_file.h"
+
 namespace dravna {
 
 FolderClaims::Claim::Claim(FolderClaims* owner, std::string folder, bool install)
@@ -14,7 +17,12 @@ FolderClaims::Claim::~Claim() {
     if (owner_) owner_->release(folder_, install_);
 }
 
-Result<FolderClaims::Claim> FolderClaims::forInstall(const std::string& folder) {
+// One folder reached through a link, or spelled in other letter case on
+// Windows, is still one folder.
+static std::string claimKey(const std::string& folder) { return utf8Path(canonicalFolder(fsPath(folder))); }
+
+Result<FolderClaims::Claim> FolderClaims::forInstall(const std::string& path) {
+    const std::string folder = claimKey(path);
     std::lock_guard lock(mu_);
     Use& use = uses_[folder];
     if (use.uninstall) return fail("дождитесь окончания удаления");
@@ -22,7 +30,8 @@ Result<FolderClaims::Claim> FolderClaims::forInstall(const std::string& folder) 
     return Claim(this, folder, true);
 }
 
-Result<FolderClaims::Claim> FolderClaims::forUninstall(const std::string& folder) {
+Result<FolderClaims::Claim> FolderClaims::forUninstall(const std::string& path) {
+    const std::string folder = claimKey(path);
     std::unique_lock lock(mu_);
     for (;;) {
         Use& use = uses_[folder];

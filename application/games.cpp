@@ -9,6 +9,7 @@
 #include "discovery/proton.h"
 #include "discovery/steam.h"
 #include "install/switch.h"
+#include "install/staging.h"
 #include "platform/paths.h"
 
 namespace dravna {
@@ -20,7 +21,9 @@ std::pair<std::string, bool> App::gameDir(const Game& g) {
     });
     // A pick whose folder has gone stays saved and wins again once it is back.
     if (!saved.empty() && isDirectory(saved)) return {saved, true};
-    return {findSteamGame(platform, g.SteamID, g.SteamFolder, g.Exe), false};
+    // The id becomes part of a file name: anything but digits names no app.
+    const std::string steamId = isSteamAppId(g.SteamID) ? g.SteamID : "";
+    return {findSteamGame(platform, steamId, g.SteamFolder, g.Exe), false};
 }
 
 Result<struct GameState> App::GameState(const std::string& gameId) {
@@ -34,6 +37,10 @@ Result<struct GameState> App::GameState(const std::string& gameId) {
     result.Found = !result.Path.empty();
     result.Disabled.present = true;  // [] rather than null, as the maps are {}
     if (!result.Found) return result;
+    // What a killed install left staged is finished (or removed) here on the
+    // next start, unless an install is writing this folder right now.
+    if (hasStaging(result.Path))
+        if (auto claim = folderClaims.forUninstall(result.Path)) (void)finishStaging(result.Path);
     result.BepInEx = isDirectory(nativeJoin({result.Path, "BepInEx", "core"}));
     result.ModsEnabled = result.BepInEx && modsEnabled(result.Path);
     // The page has no place for a failed write here; Launch reports it.

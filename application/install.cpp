@@ -14,6 +14,7 @@
 #include "install/remove.h"
 #include "install/repository.h"
 #include "install/switch.h"
+#include "install/staging.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
 
@@ -75,34 +76,48 @@ struct InstallRun {
     Manifest manifest;
 };
 
-// Removes an older version. The manifest forgets its files before they go:
-// a kill in between leaves untracked files at worst (those in the package's
-// folders go with its next update), never a listed file that is gone.
-Result<void> removeOldVersion(InstallRun& run, InstalledPkg& old) {
-    const InstalledPkg removing = old;
-    List<std::string> kept;
-    for (const auto& file : old.Files)
-        if (keptOnRemoval(file)) kept.add(file);
-    old.Files = std::move(kept);
-    DRAVNA_TRY(saveManifest(run.folder, run.manifest));
-    (void)removePackage(run.folder, removing);
-    return {};
+// Drops the package's staging folder on every way out before the switch
+// begins, so a failed install leaves nothing of the new version behind.
+class StagingFolder {
+public:
+    explicit StagingFolder(std::string path) : path_(std::move(path)) { discardStaging(path_); }
+    ~StagingFolder() { discardStaging(path_); }
+    StagingFolder(const StagingFolder&) = delete;
+    StagingFolder& operator=(const StagingFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// The package's new manifest entry: what extraction wrote, with the version,
+// whether the user asked for it (once asked, always), whether it is switched
+// on (an update keeps a switched-off package off unless asked for by name)
+// and the names its release depends on.
+InstalledPkg newEntry(InstalledPkg extracted, const tsPackage& package, bool requested, const InstalledPkg* previous) {
+    extracted.Version = package.Latest.Version;
+    extracted.Explicit = requested || (previous && previous->Explicit);
+    extracted.Enabled = requested || !previous || previous->Enabled;
+    extracted.Deps.present = true;
+    for (const auto& dependency : package.Latest.Dependencies) extracted.Deps.add(withoutVersion(dependency));
+    return extracted;
 }
 
 // Installs one resolved package unless it is up to date; answers whether it
-// was downloaded and unpacked.
+// was downloaded and unpacked. The new version is unpacked whole beside the
+// game's files first: until it is, the old one stays exactly as it was.
 Result<bool> installOne(InstallRun& run, const tsPackage& package, size_t position, size_t count) {
     const std::string fullName = package.Namespace + "-" + package.Name;
     const bool requested = equalFold(fullName, run.requested);
-    const auto previous = run.manifest.Packages.find(fullName);
-    const bool known = previous != run.manifest.Packages.end();
-    if (known && previous->second.Version == package.Latest.Version) {
+    const auto found = run.manifest.Packages.find(fullName);
+    const InstalledPkg* previous = found == run.manifest.Packages.end() ? nullptr : &found->second;
+    if (previous && previous->Version == package.Latest.Version) {
         if (!requested) return false;
-        previous->second.Explicit = true;
+        found->second.Explicit = true;
         // Asked for by name, a switched-off package is switched on again.
-        previous->second.Enabled = true;
+        found->second.Enabled = true;
         DRAVNA_TRY(saveManifest(run.folder, run.manifest));
-        DRAVNA_TRY(applySwitch(run.folder, previous->second));
+        DRAVNA_TRY(applySwitch(run.folder, found->second));
         return false;
     }
     const std::string label = package.Name + " " + package.Latest.Version + " (" + std::to_string(position) + " из " +
@@ -116,18 +131,14 @@ Result<bool> installOne(InstallRun& run, const tsPackage& package, size_t positi
         return fail(Error::wrap("не удалось скачать " + package.Name + ": ", std::move(downloaded).error()));
     const ArchiveFile archive(std::move(*downloaded));
     run.progress("Распаковываю " + label, -1);
-    if (known) DRAVNA_TRY(removeOldVersion(run, previous->second));
-    auto record = extractPackage(run.game, run.folder, fullName, archive.path());
-    if (!record) return std::unexpected(std::move(record).error());
-    record->Version = package.Latest.Version;
-    record->Explicit = requested || (known && previous->second.Explicit);
-    record->Enabled = requested || !known || previous->second.Enabled;
-    record->Deps.present = true;
-    for (const auto& dependency : package.Latest.Dependencies) record->Deps.add(withoutVersion(dependency));
-    InstalledPkg& placed = run.manifest.Packages[fullName] = std::move(*record);
-    DRAVNA_TRY(saveManifest(run.folder, run.manifest));
+    const StagingFolder staging(stagingFolder(run.folder, fullName));
+    auto extracted =
+        extractPackage(run.game, run.folder, fullName, archive.path(), stagedFiles(staging.path()), previous);
+    if (!extracted) return std::unexpected(std::move(extracted).error());
+    const InstalledPkg entry = newEntry(std::move(*extracted), package, requested, previous);
+    DRAVNA_TRY(switchPackage(run.folder, fullName, run.manifest, entry));
     // An update of a switched-off package stays off: its new files are renamed too.
-    if (!placed.Enabled) DRAVNA_TRY(applySwitch(run.folder, placed));
+    if (!entry.Enabled) DRAVNA_TRY(applySwitch(run.folder, entry));
     return true;
 }
 
@@ -144,6 +155,7 @@ Result<std::vector<std::string>> App::Install(const std::string& gameId, const s
     auto claim = folderClaims.forInstall(folder);
     if (!claim) return std::unexpected(std::move(claim).error());
     if (running(platform, g->Exe)) return fail("закройте " + g->Name + " перед установкой модов");
+    DRAVNA_TRY(finishStaging(folder));
 
     auto progress = [&](const std::string& text, double share) {
         emit("progress", encodeJson(Progress{.Pkg = pkg, .Text = text, .Share = share}));
@@ -175,6 +187,7 @@ Result<void> App::Uninstall(const std::string& gameId, const std::string& pkg) {
     auto claim = folderClaims.forUninstall(folder);
     if (!claim) return std::unexpected(std::move(claim).error());
     if (running(platform, g->Exe)) return fail("закройте " + g->Name + " перед удалением модов");
+    DRAVNA_TRY(finishStaging(folder));
     Manifest manifest = loadReconciledManifest(folder);
     const auto entry = manifest.Packages.find(pkg);
     if (entry == manifest.Packages.end()) return fail("мод не установлен через Дравну");

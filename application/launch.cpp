@@ -28,15 +28,18 @@ Result<void> App::OpenFolder(const std::string& gameId) {
     return platform.processes->openFolder(folder);
 }
 
-Result<void> App::SetModsEnabled(const std::string& gameId, bool enabled) {
+Result<std::string> App::SetModsEnabled(const std::string& gameId, bool enabled) {
     auto g = game(gameId);
     if (!g) return std::unexpected(std::move(g).error());
     const auto [folder, manual] = gameDir(*g);
     if (folder.empty()) return fail("папка игры не найдена");
     DRAVNA_TRY(setModsEnabled(folder, enabled));
     // Switching off needs nothing from Proton: the override stays for next time.
-    if (enabled) DRAVNA_TRY(ensureProtonOverride(platform, *g, folder));
-    return {};
+    if (!enabled) return std::string();
+    // The switch is on whatever Proton says: its problem is told beside that.
+    auto proton = ensureProtonOverride(platform, *g, folder);
+    if (!proton) return "моды включены, но " + proton.error().message();
+    return std::string();
 }
 
 }  // namespace dravna

@@ -38,6 +38,10 @@ bool isStale(const fs::path& path) {
 void removeInstallerFolder(const fs::path& dir) {
     const fs::path installer = dir / fsPath(std::string(kInstallerName));
     std::error_code ec;
+    // Anything beside the installer is not ours: then all of it stays.
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename() != installer.filename()) return;
+    if (ec) return;
     const auto status = fs::symlink_status(installer, ec);
     if (fs::exists(status)) {
         if (!fs::is_regular_file(status) || !isStale(installer)) return;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
@@ -94,6 +95,8 @@ Result<std::string> readFile(const std::string& path) {
 namespace {
 
 constexpr std::string_view kTemporaryMark = ".tmp-";
+// Younger temporaries may be another running instance's write in progress.
+constexpr auto kLeftoverAfter = std::chrono::minutes(1);
 
 // The names of the temporary files this process is writing now, so
 // removeTemporarySiblings does not take them for a killed process's leftovers
@@ -161,6 +164,8 @@ void removeTemporarySiblings(const std::string& path) {
         std::error_code ignored;
         if (!isTemporaryOf(name, base) || !fs::is_regular_file(it->symlink_status(ignored))) continue;
         if (temporaries().writing.contains(name)) continue;
+        const auto written = fs::last_write_time(it->path(), ignored);
+        if (ignored || fs::file_time_type::clock::now() - written < kLeftoverAfter) continue;
         fs::remove(it->path(), ignored);
     }
 }
@@ -179,26 +184,67 @@ static Result<void> writeAndSync(const std::string& path, std::string_view data,
     return {};
 }
 
-Result<void> writeFileAtomic(const std::string& path, std::string_view data) {
-    return writeFileAtomicWith(path, [&](const std::string& tmp) { return writeAndSync(tmp, data, path); });
+Result<void> writeFileAtomic(const std::string& path, std::string_view data, const BeforeReplace& check) {
+    return writeFileAtomicWith(
+        path, [&](const std::string& tmp) { return writeAndSync(tmp, data, path); }, check);
 }
 
-Result<void> writeFileAtomicWith(const std::string& path, const std::function<Result<void>(const std::string&)>& write) {
-    removeTemporarySiblings(path);
-    const TemporarySibling sibling(path);
-    const std::string& tmp = sibling.path();
-    if (auto r = write(tmp); !r) {
-        std::error_code ignored;
-        fs::remove(fsPath(tmp), ignored);
-        return std::unexpected(std::move(r).error());
+namespace {
+
+// The file a write through path changes: a symbolic link's final target, so
+// the link stays a link and its target gets the bytes.
+fs::path linkTarget(fs::path path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(path, ec))) break;
+        const fs::path next = fs::read_symlink(path, ec);
+        if (ec) break;
+        path = (next.is_absolute() ? next : path.parent_path() / next).lexically_normal();
     }
-    std::unique_lock replacing(replaceLock());
-    if (const std::error_code ec = replaceFile(fsPath(tmp), fsPath(path))) {
-        std::error_code ignored;
-        fs::remove(fsPath(tmp), ignored);
-        return std::unexpected(fsError(ec, path));
-    }
+    return path;
+}
+
+bool hardLinked(const fs::path& path) {
+    std::error_code ec;
+    const auto links = fs::hard_link_count(path, ec);
+    return !ec && links > 1;
+}
+
+// A file with other names keeps its identity: its bytes are replaced in
+// place (no longer atomic), since a rename would leave the other names
+// holding the old content.
+Result<void> copyInPlace(const fs::path& from, const fs::path& to, const std::string& shown) {
+    std::error_code ec;
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    if (ec) return std::unexpected(fsError(ec, shown));
+    if (const std::error_code synced = syncFile(to)) return std::unexpected(fsError(synced, shown));
     return {};
+}
+
+}  // namespace
+
+Result<void> writeFileAtomicWith(const std::string& path, const std::function<Result<void>(const std::string&)>& write,
+                                 const BeforeReplace& check) {
+    const std::string target = utf8Path(linkTarget(fsPath(path)));
+    removeTemporarySiblings(target);
+    const TemporarySibling sibling(target);
+    const std::string& tmp = sibling.path();
+    auto written = write(tmp);
+    if (written && check) written = check();
+    if (written) {
+        std::unique_lock replacing(replaceLock());
+        if (hardLinked(fsPath(target))) {
+            written = copyInPlace(fsPath(tmp), fsPath(target), path);
+        } else if (const std::error_code ec = replaceFile(fsPath(tmp), fsPath(target))) {
+            written = std::unexpected(fsError(ec, path));
+        } else {
+            (void)syncFolder(fsPath(target).parent_path());  // else a power loss may bring the old file back
+            return {};
+        }
+    }
+    std::error_code ignored;
+    fs::remove(fsPath(tmp), ignored);
+    return written;
 }
 
 Result<void> makeDirs(const std::string& path) {

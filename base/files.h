@@ -45,16 +45,24 @@ private:
 };
 
 Result<std::string> readFile(const std::string& path);
+// Runs once the temporary file is complete, right before it replaces the
+// file; an error stops the write and leaves the file as it was.
+using BeforeReplace = std::function<Result<void>()>;
 // Writes a temporary file beside the target, flushes it and renames it over
-// the target, so a reader never finds half a file. Temporary siblings of the
-// target that an earlier, killed process left behind are removed first.
-Result<void> writeFileAtomic(const std::string& path, std::string_view data);
+// the target, then flushes the folder, so a reader never finds half a file.
+// A symbolic link is written through: its final target is replaced. A file
+// with several hard links is overwritten in place instead, so every name
+// keeps seeing it. Temporary siblings of the target that an earlier, killed
+// process left behind are removed first.
+Result<void> writeFileAtomic(const std::string& path, std::string_view data, const BeforeReplace& check = {});
 // The same, with the temporary file written by `write`.
 Result<void> writeFileAtomicWith(const std::string& path,
-                                 const std::function<Result<void>(const std::string& temporary)>& write);
+                                 const std::function<Result<void>(const std::string& temporary)>& write,
+                                 const BeforeReplace& check = {});
 // Removes the temporary siblings writeFileAtomic left beside this file when
-// its process died (named "<file>.tmp-<digits>-<digits>"), except those this
-// process is writing now. Nothing else is touched; failures are ignored.
+// its process died (named "<file>.tmp-<digits>-<digits>", older than a
+// minute), except those this process is writing now. Nothing else is
+// touched; failures are ignored.
 void removeTemporarySiblings(const std::string& path);
 Result<void> makeDirs(const std::string& path);
 

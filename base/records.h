@@ -95,10 +95,12 @@ struct State {
     std::string LastGame;
     bool YandexAsked = false;
     bool YandexNever = false;
+    std::map<std::string, std::string> ReportsSeen;  // game id -> the log time GameReport last answered
 };
 constexpr auto jsonFields(std::type_identity<State>) {
     return std::tuple{field("folders", &State::Folders), field("lastGame", &State::LastGame),
-                      field("yandexAsked", &State::YandexAsked), field("yandexNever", &State::YandexNever)};
+                      field("yandexAsked", &State::YandexAsked), field("yandexNever", &State::YandexNever),
+                      field("reportsSeen", &State::ReportsSeen)};
 }
 
 struct AppInfo {
@@ -288,6 +290,51 @@ struct ConfigChange {
 constexpr auto jsonFields(std::type_identity<ConfigChange>) {
     return std::tuple{field("section", &ConfigChange::Section), field("key", &ConfigChange::Key),
                       field("value", &ConfigChange::Value)};
+}
+
+// One plugin or patcher that failed in the last run, as BepInEx's log tells it.
+struct LogProblem {
+    std::string Kind;  // "missing-dependency", "incompatible", "duplicate", "exception" or "patcher"
+    std::string Plugin;
+    std::string Version;
+    std::string Guid;
+    std::string Package;      // the installed package it belongs to; "" when that cannot be told
+    std::string Need;         // the GUID it needs, or is incompatible with
+    std::string NeedVersion;  // the version (or range) it needs
+    std::string Found;        // the version of Need that is there
+    std::string Detail;       // exception and patcher: the error's first line; duplicate: the copy loaded
+    List<std::string> Lines;  // the log lines it came from
+};
+constexpr auto jsonFields(std::type_identity<LogProblem>) {
+    return std::tuple{field("kind", &LogProblem::Kind),       field("plugin", &LogProblem::Plugin),
+                      field("version", &LogProblem::Version), field("guid", &LogProblem::Guid),
+                      field("package", &LogProblem::Package), field("need", &LogProblem::Need),
+                      field("needVersion", &LogProblem::NeedVersion), field("found", &LogProblem::Found),
+                      field("detail", &LogProblem::Detail),   field("lines", &LogProblem::Lines)};
+}
+
+// What BepInEx/LogOutput.log says about the game's last run.
+struct GameReport {
+    bool Log = false;      // the file exists
+    bool Started = false;  // the chainloader started
+    std::string Version;   // BepInEx's
+    std::string LogTime;   // when the file was last written, RFC 3339
+    bool Stale = false;    // written before the last install in the folder
+    bool Unseen = false;   // newer than what the previous answer for this game said
+    bool Running = false;
+    int64_t Loaded = 0;     // plugins loaded
+    bool UnityLog = false;  // [Logging.Disk] WriteUnityLog: exceptions in plugins reach the file
+    std::string System;
+    List<LogProblem> Problems;
+    List<std::string> Tail;  // the file's last lines, home folder shortened to "~"
+};
+constexpr auto jsonFields(std::type_identity<GameReport>) {
+    return std::tuple{field("log", &GameReport::Log),           field("started", &GameReport::Started),
+                      field("version", &GameReport::Version),   field("logTime", &GameReport::LogTime),
+                      field("stale", &GameReport::Stale),       field("unseen", &GameReport::Unseen),
+                      field("running", &GameReport::Running),   field("loaded", &GameReport::Loaded),
+                      field("unityLog", &GameReport::UnityLog), field("system", &GameReport::System),
+                      field("problems", &GameReport::Problems), field("tail", &GameReport::Tail)};
 }
 
 }  // namespace dravna

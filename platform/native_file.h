@@ -29,4 +29,14 @@ std::FILE* openFileNative(const std::filesystem::path& path, const char* mode);
 // Flushes what the system holds of the file to the disk: 0, else the errno.
 int flushToDisk(std::FILE* file);
 
+// Flushes a file's bytes, or a folder's entries (a rename) to the disk. On
+// Windows a folder needs nothing: replaceFile writes through.
+std::error_code syncFile(const std::filesystem::path& path);
+std::error_code syncFolder(const std::filesystem::path& folder);
+
+// The folder as the system names it: links resolved (on Windows the final
+// path of a handle to it, in the volume's own letter case). The path made
+// absolute and clean when the folder cannot be opened.
+std::filesystem::path canonicalFolder(const std::filesystem::path& folder);
+
 }  // namespace dravna

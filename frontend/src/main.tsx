@@ -5,6 +5,7 @@ import { announcePainted, call, on } from './bridge';
 import { createActions } from './lib/actions';
 import { ConfigsContext, createConfigEditor } from './lib/configEditor';
 import { PageContext } from './lib/page';
+import { createReportActions, ReportActionsContext } from './lib/reportActions';
 import { initialState } from './lib/state';
 import { createStore } from './lib/store';
 import { App } from './components/App';
@@ -13,7 +14,7 @@ const REFRESH_MS = 8000;
 
 const store = createStore(initialState());
 const contentRef: { current: HTMLElement | null } = { current: null };
-const actions = createActions({
+const base = createActions({
   call,
   store,
   timers: window,
@@ -21,6 +22,17 @@ const actions = createActions({
   // Absent outside a secure context; the page shows the share code then.
   clipboard: navigator.clipboard,
 });
+const report = createReportActions({
+  call,
+  store,
+  showMessage: base.showMessage,
+  install: base.install,
+  openFolder: base.openFolder,
+  refreshGameState: () => base.refreshGameState(),
+  clipboard: navigator.clipboard,
+});
+// A start from Дравна is watched until the game has come and gone.
+const actions = { ...base, launch: () => base.launch().then(report.launched) };
 
 const configs = createConfigEditor(call);
 
@@ -28,7 +40,9 @@ const root = document.getElementById('app')!;
 render(
   <PageContext.Provider value={{ store, actions }}>
     <ConfigsContext.Provider value={configs}>
-      <App contentRef={contentRef} />
+      <ReportActionsContext.Provider value={report}>
+        <App contentRef={contentRef} />
+      </ReportActionsContext.Provider>
     </ConfigsContext.Provider>
   </PageContext.Provider>,
   root,
@@ -36,7 +50,10 @@ render(
 announcePainted();
 
 const unsubscribe = [on('progress', actions.onProgress), on('yandex', actions.onYandex)];
-const refresh = () => void actions.backgroundRefresh();
+const refresh = () => {
+  void actions.backgroundRefresh();
+  void report.poll();
+};
 const timer = window.setInterval(refresh, REFRESH_MS);
 window.addEventListener('focus', refresh);
 window.addEventListener('pagehide', () => {

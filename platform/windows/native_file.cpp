@@ -83,6 +83,36 @@ std::error_code replaceFile(const std::filesystem::path& from, const std::filesy
     return std::error_code(errnoOf(error), std::generic_category());
 }
 
+std::error_code syncFile(const std::filesystem::path& path) {
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return std::error_code(errnoOf(GetLastError()), std::generic_category());
+    const bool flushed = FlushFileBuffers(handle);
+    const DWORD error = flushed ? ERROR_SUCCESS : GetLastError();
+    CloseHandle(handle);
+    return flushed ? std::error_code() : std::error_code(errnoOf(error), std::generic_category());
+}
+
+std::error_code syncFolder(const std::filesystem::path&) { return {}; }
+
+std::filesystem::path canonicalFolder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    const auto fallback = std::filesystem::absolute(folder, ec).lexically_normal();
+    HANDLE handle = CreateFileW(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return fallback;
+    std::wstring name(MAX_PATH, L'\0');
+    DWORD length = GetFinalPathNameByHandleW(handle, name.data(), DWORD(name.size()), FILE_NAME_NORMALIZED);
+    if (length >= name.size()) {
+        name.resize(length + 1);
+        length = GetFinalPathNameByHandleW(handle, name.data(), DWORD(name.size()), FILE_NAME_NORMALIZED);
+    }
+    CloseHandle(handle);
+    if (length == 0 || length >= name.size()) return fallback;
+    name.resize(length);
+    return std::filesystem::path(name);
+}
+
 std::FILE* openFileNative(const std::filesystem::path& path, const char* mode) {
     const std::wstring wideMode(mode, mode + std::char_traits<char>::length(mode));
     return _wfopen(path.c_str(), wideMode.c_str());

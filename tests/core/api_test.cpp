@@ -25,7 +25,7 @@ struct ApiTest : ::testing::Test {
 
 TEST_F(ApiTest, TheTableHoldsEveryOperation) {
     EXPECT_EQ(operationNames(),
-              (std::vector<std::string_view>{"ChooseFolder", "Config", "Configs", "FoundGames", "GameState", "Games",
+              (std::vector<std::string_view>{"ChooseFolder", "Config", "Configs", "FoundGames", "GameReport", "GameState", "Games",
                                              "Info", "Install", "Launch", "Minimise", "Mods", "OpenFolder", "OpenURL",
                                              "Quit", "SetConfig", "SetModsEnabled", "SetPackageEnabled",
                                              "ToggleMaximise", "Uninstall", "Unused", "Updates", "YandexAnswer",

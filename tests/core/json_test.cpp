@@ -203,10 +203,12 @@ TEST(JsonWrite, StateFileFormIsExact) {
               " },\n"
               " \"lastGame\": \"valheim\",\n"
               " \"yandexAsked\": true,\n"
-              " \"yandexNever\": false\n"
+              " \"yandexNever\": false,\n"
+              " \"reportsSeen\": {}\n"
               "}");
     EXPECT_EQ(encodeJsonIndented(State{}),
-              "{\n \"folders\": {},\n \"lastGame\": \"\",\n \"yandexAsked\": false,\n \"yandexNever\": false\n}");
+              "{\n \"folders\": {},\n \"lastGame\": \"\",\n \"yandexAsked\": false,\n \"yandexNever\": false,\n"
+              " \"reportsSeen\": {}\n}");
 }
 
 TEST(JsonWrite, ManifestFormTellsNullListsFromEmptyOnes) {

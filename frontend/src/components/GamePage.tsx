@@ -9,6 +9,7 @@ import { ErrorScreen } from './ErrorScreen';
 import { Hero } from './Hero';
 import { InstalledBar } from './InstalledBar';
 import { ModGrid, Skeleton } from './ModGrid';
+import { ReportNotice } from './ReportNotice';
 import { ToolRow } from './ToolRow';
 import './GamePage.css';
 
@@ -69,6 +70,7 @@ export function GamePage({ game }: { game: Game }) {
   return (
     <div class="gamepage">
       <Hero game={game} />
+      <ReportNotice />
       {/* A failed load is no empty catalogue: no tabs with zero counts above the error. */}
       {!error && (
         <ToolRow />

@@ -3,6 +3,7 @@ import type { Message } from './messages';
 import type { Tab } from './mods';
 import { PAGE_SIZE } from './mods';
 import { arrived } from './updates';
+import type { ReportShown } from './reportActions';
 
 export interface Highlight {
   top: number;
@@ -56,6 +57,8 @@ export interface PageState {
   foundIds: string[];
   highlight: Highlight;
   question: Question | null;
+  // The notice about the game's last run (GameReport).
+  report: ReportShown | null;
 }
 
 export function initialState(): PageState {
@@ -87,6 +90,7 @@ export function initialState(): PageState {
     foundIds: [],
     highlight: { top: 0, height: 0, shown: false, animated: false },
     question: null,
+    report: null,
   };
 }
 

@@ -4,6 +4,7 @@ import type { Game, GameState, Mod } from '../types';
 import { unusedPackages } from '../lib/deps';
 import { coverArt, heroArt, iconArt, shotArt } from './art';
 import { createConfigFiles } from './configs';
+import { mockReport } from './report';
 
 export interface MockOptions {
   failGames?: number; // how many Games calls fail before one succeeds
@@ -13,6 +14,7 @@ export interface MockOptions {
   stepMs?: number; // pause between progress events
   lastGame?: string;
   failInstall?: string; // a package whose Install fails
+  report?: boolean; // GameReport tells of failed mods in Lethal Company's last run
 }
 
 type Emit = (event: string, data: unknown) => void;
@@ -301,6 +303,11 @@ export function createWorld(options: MockOptions, emit: Emit) {
       find(id);
       lastGame = id;
       return gameState(id);
+    },
+    GameReport: (id: string) => {
+      find(id);
+      folderOf(id);
+      return mockReport(id, !!opt.report);
     },
     Install: install,
     Updates: (id: string) => {

@@ -13,8 +13,8 @@ const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const DIST = join(ROOT, 'dist');
 const ARTIFACTS = join(ROOT, 'test-artifacts');
 const MOCK = join(ARTIFACTS, 'mock', 'mock.js');
-const SCRIPT_BUDGET = 64500;
-const STYLE_BUDGET = 23800;
+const SCRIPT_BUDGET = 78500;
+const STYLE_BUDGET = 24800;
 const ACCENT = 'rgb(184, 245, 61)';
 
 let passed = 0;
@@ -673,6 +673,40 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     assert(err.problems.length === 0, err.problems.join('\n'));
   });
   await err.page.close();
+
+  const rep = await openPage(size, { lastGame: 'lethal-company', report: true });
+  await check(`${tag}: the last run's notice explains each failed mod and copies the help text`, async () => {
+    const { page: p } = rep;
+    const notice = p.getByRole('region', { name: 'Последний запуск игры' });
+    await notice.waitFor();
+    const title = await notice.locator('.report-title').textContent();
+    assert(title === 'При последнем запуске 2 мода не загрузились', `title: ${title}`);
+    const items = await notice.locator('.report-list li .report-text').allTextContents();
+    assert(items[0] === 'LethalLib не загрузился: нужна библиотека ShipLib 2.0 или новее', `first: ${items[0]}`);
+    assert(items[1] === 'MoreCompany упал при запуске — обновите мод или выключите его', `second: ${items[1]}`);
+    // ShipLib is installed at 1.4.0 here, so the fitting action is an update; MoreCompany has one waiting.
+    const buttons = await notice.locator('.report-list li').nth(0).getByRole('button').allTextContents();
+    assert(buttons.join() === 'Обновить', `first item's buttons: ${buttons}`);
+    const own = await notice.locator('.report-list li').nth(1).getByRole('button').allTextContents();
+    assert(own.join() === 'Обновить,Выключить', `second item's buttons: ${own}`);
+    assert(await notice.getByRole('button', { name: 'Включить подробный журнал' }).isVisible(), 'the WriteUnityLog offer');
+    await shot(p, `report-notice-${tag}`);
+
+    await browser.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url });
+    await notice.getByRole('button', { name: 'Скопировать сведения для помощи' }).click();
+    await toastText(p, 'Сведения скопированы — вставьте их в чат поддержки');
+    const copied = await p.evaluate(() => navigator.clipboard.readText());
+    for (const part of ['Игра: Lethal Company', 'Дравна: 0.1.0', 'BepInEx: 5.4.2100', '- Kovrik-MoreCompany 0.9.1',
+      '- LethalLib не загрузился: нужна библиотека ShipLib 2.0 или новее [evaisa.lethallib]',
+      'Журнал, последние строки (7):', 'MoreCompany.Plugin.Awake () loading ~/.config/morecompany.json'])
+      assert(copied.includes(part), `the help text lacks «${part}»:\n${copied}`);
+    assert(!copied.includes('Program Files'), 'the game folder is in the help text');
+
+    await notice.getByRole('button', { name: 'Скрыть' }).click();
+    await notice.waitFor({ state: 'detached' });
+    assert(rep.problems.length === 0, rep.problems.join('\n'));
+  });
+  await rep.page.close();
 }
 
 const cfgPage = await openPage({ width: 1280, height: 820 });
