@@ -277,6 +277,8 @@ class RoadOfOneInstall(unittest.TestCase):
         self.assertIn(latest, label, "the action names the new version")
         self.shot("08-update-offered")
 
+        # The card may sit below the fold or under a toast, as a player would scroll to it.
+        self.js("arguments[0].scrollIntoView({block: 'center'})", action)
         self.session.click(action)
         # An offer shown before the install is declined, as in the first install.
         def offer_or_done():
