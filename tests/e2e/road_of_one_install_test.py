@@ -228,7 +228,8 @@ class RoadOfOneInstall(unittest.TestCase):
         self.wait("the tick off", lambda: self.find(".tick:not(.on)"))
         self.click(".offer-row button")
 
-        done = f"{mod['name']} установлен вместе с зависимостями ({len(expected) - 1})"
+        deps = len(expected) - 1
+        done = f"{mod['name']} установлен вместе с {deps} {'зависимостью' if deps % 10 == 1 and deps % 100 != 11 else 'зависимостями'}"
         # The bar may be gone before a slow machine looks; the toast log still holds it.
         if self.wait("the progress bar or the end", lambda: self.find(".toast .p-track") or self.find(".toast", done)):
             self.shot("04-progress")
@@ -329,10 +330,10 @@ class RoadOfOneInstall(unittest.TestCase):
         self.wait("the offer", lambda: self.find(".offer"))
         self.assertTrue(self.find(".tick.on"), "the tick is on again")
         self.click(".offer-row button")
-        self.wait_toast("установлен вместе с зависимостями")
+        self.wait_toast("установлен вместе с")
         # The demo world has no https, so the installer's download fails and
         # the link goes to the default browser, here the recorder.
-        self.wait_toast("Открыли страницу загрузки Яндекс Браузера")
+        self.wait_toast("Открылась страница загрузки Яндекс Браузера")
         self.shot("13-offer-fallback")
         opened = os.path.join(self.home, "opened.txt")
         self.wait("the link opened", lambda: os.path.exists(opened) and read(opened).strip())
