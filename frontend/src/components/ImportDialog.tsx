@@ -64,10 +64,10 @@ function ProfilePart({ profile, mods, installed, busy }: {
         ) : (
           'В профиле'
         )}{' '}
-        {modsCount(rows.length)}, уже установлено: 
+        {modsCount(rows.length)}, уже установлено:{' '}
         {rows.filter((r) => r.mark === 'installed').length}
       </p>
-      <p class="dlg-text">Версии из профиля не закрепляются: Дравна ставит новейшие.</p>
+      <p class="dlg-text">Версии из профиля не закрепляются: Дравна устанавливает новейшие.</p>
       <ul class="deps code-list">
         {rows.map((r) => (
           <li key={r.name} class={r.mark === 'installed' ? 'have' : r.mark}>

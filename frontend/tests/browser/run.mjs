@@ -552,6 +552,21 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     assert(installs.slice(-2).join() === 'Mirelle-LateEmotes,notsoswift-ShipInventory', `installs: ${installs}`);
     assert(upd.problems.length === 0, upd.problems.join('\n'));
   });
+
+  await check(`${tag}: from «Каталог», a code in a sentence with a mod the repository lacks installs the rest`, async () => {
+    const { page: p } = upd;
+    await p.getByRole('tab', { name: /Каталог/ }).click();
+    await p.getByRole('button', { name: 'Установить по коду' }).click();
+    const dialog = p.getByRole('dialog', { name: 'Установить по коду' });
+    await dialog.locator('textarea').fill(`Держи: «${shareCode(['lethal-company', 'Nobody-NoSuchMod', 'Badger-BetterTerminal'])}».`);
+    await dialog.locator('.code-list li').nth(1).waitFor();
+    const rows = await dialog.locator('.code-list li').allTextContents();
+    assert(rows.join('|') === 'Nobody-NoSuchModБудет установлен, нет в каталоге этой игры|BetterTerminalБудет установлен', `rows: ${rows}`);
+    await dialog.getByRole('button', { name: 'Установить всё' }).click();
+    await toastText(p, 'Установлен 1 мод. Не удалось установить Nobody-NoSuchMod: такого мода нет в репозитории', 20000);
+    const installs = (await calls(p)).filter((c) => c.method === 'Install').map((c) => c.args[1]);
+    assert(installs.slice(-2).join() === 'Nobody-NoSuchMod,Badger-BetterTerminal', `installs: ${installs}`);
+  });
   await upd.page.close();
 
   const sw = await openPage(size, { offer: false, stepMs: 60 });
