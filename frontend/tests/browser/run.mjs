@@ -567,6 +567,26 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     const installs = (await calls(p)).filter((c) => c.method === 'Install').map((c) => c.args[1]);
     assert(installs.slice(-2).join() === 'Nobody-NoSuchMod,Badger-BetterTerminal', `installs: ${installs}`);
   });
+
+  await check(`${tag}: the details panel's «Установить» is disabled while another mod installs`, async () => {
+    const { page: p } = upd;
+    // Both clicks in one go, so the panel opens well within the install.
+    await p.evaluate(() => {
+      const free = [...document.querySelectorAll('.card')].filter((c) => c.querySelector('.get'));
+      free[0].querySelector('.get').click();
+      free[1].querySelector('.card-open').click();
+    });
+    await p.waitForFunction(() => document.querySelector('.details .d-main') && document.querySelector('.toast .p-track'));
+    const state = await p.evaluate(() => ({
+      running: !!document.querySelector('.toast .p-track'),
+      disabled: document.querySelector('.details .d-main').disabled,
+    }));
+    assert(state.running && state.disabled, `the panel offers no install while another one runs: ${JSON.stringify(state)}`);
+    await p.locator('.toast .p-track').waitFor({ state: 'detached', timeout: 20000 });
+    await p.waitForFunction(() => !document.querySelector('.details .d-main')?.disabled);
+    await p.keyboard.press('Escape');
+    await p.locator('.details').waitFor({ state: 'detached' });
+  });
   await upd.page.close();
 
   const sw = await openPage(size, { offer: false, stepMs: 60 });
