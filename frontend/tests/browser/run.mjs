@@ -814,6 +814,29 @@ await check('settings: a file of thousands of entries draws only what is visible
 });
 await cfgPage.page.close();
 
+const start = await openPage({ width: 1280, height: 820 }, { delayMs: 0 });
+await check('start: the first fonts come preloaded, and the time to the painted notice is printed', async () => {
+  const { page: p } = start;
+  await p.waitForFunction(() => performance.getEntriesByName('dravna-painted').length === 1, null, { timeout: 10000 });
+  const t = await p.evaluate(() => {
+    const at = (name) => performance.getEntriesByName(name)[0]?.startTime ?? -1;
+    const nav = performance.getEntriesByType('navigation')[0];
+    const fonts = performance.getEntriesByType('resource').filter((r) => r.name.endsWith('.woff2'));
+    return {
+      html: nav.responseEnd, script: at('dravna-script'), rendered: at('dravna-rendered'), painted: at('dravna-painted'),
+      fonts: fonts.map((f) => ({ name: f.name.split('/').pop().replace(/-normal-.*/, ''), end: f.responseEnd, by: f.initiatorType })),
+    };
+  });
+  console.log(`# navigation → painted notice: page ${t.html.toFixed(0)} ms, script runs ${t.script.toFixed(0)} ms, ` +
+    `first render ${t.rendered.toFixed(0)} ms, painted ${t.painted.toFixed(0)} ms; fonts ` +
+    t.fonts.map((f) => `${f.name} ${f.end.toFixed(0)} ms (${f.by})`).join(', '));
+  assert(t.html <= t.script && t.script <= t.rendered && t.rendered <= t.painted, `order: ${JSON.stringify(t)}`);
+  const preloaded = t.fonts.filter((f) => f.by === 'link').map((f) => f.name).sort();
+  assert(preloaded.join() === 'onest-cyrillic-400,unbounded-cyrillic-700', `preloaded fonts: ${preloaded}`);
+  assert(start.problems.length === 0, start.problems.join('\n'));
+});
+await start.page.close();
+
 // A catalogue of 5,000 mods with 300 installed. Times are the page's own
 // (performance.now around the input, until the grid is rendered and laid out)
 // and only printed: a loaded machine must not fail the run.
