@@ -62,11 +62,16 @@ const refresh = () => {
   void report.poll();
 };
 const timer = window.setInterval(refresh, REFRESH_MS);
-window.addEventListener('focus', refresh);
+// Back in the window: a release published meanwhile is looked for too.
+const focused = () => {
+  refresh();
+  actions.onFocus();
+};
+window.addEventListener('focus', focused);
 window.addEventListener('pagehide', () => {
   unsubscribe.forEach((off) => off());
   window.clearInterval(timer);
-  window.removeEventListener('focus', refresh);
+  window.removeEventListener('focus', focused);
 });
 
 void actions.startUp();

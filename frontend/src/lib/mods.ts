@@ -62,7 +62,7 @@ export function cardTag(m: Mod): string {
 export function dependencyList(deps: string[] | null | undefined): string[] {
   return (deps ?? [])
     .filter((d) => !d.toLowerCase().startsWith('bepinex-bepinexpack'))
-    .map((d) => d.replace('-', ' · '));
+    .map((d) => d.replace(/-\d+\.\d+\.\d+$/, '').replace('-', ' · '));
 }
 
 export function firstChar(name: string): string {

@@ -255,11 +255,13 @@ export function createWorld(options: MockOptions, emit: Emit) {
     busy = true;
     try {
       const g = find(id);
-      if (!g.supported) throw new Error(`для ${g.name} клиент пока не умеет ставить моды — инструкция есть на сайте`);
+      if (!g.supported) throw new Error(`Дравна пока не умеет устанавливать моды для ${g.name} — инструкция есть на сайте`);
       const f = folders[id];
       if (!f) throw new Error(`не нашёл ${g.name} на компьютере — укажите папку игры вручную`);
-      const mod = mods[id].find((m) => m.pkg.toLowerCase() === pkg.toLowerCase());
-      if (!mod) throw new Error(`пакет ${pkg}: не найден в репозитории`);
+      // The repository is one for all games: another game's mod installs too.
+      const same = (m: Mod) => m.pkg.toLowerCase() === pkg.toLowerCase();
+      const mod = mods[id].find(same) ?? Object.values(mods).flat().find(same);
+      if (!mod) throw new Error(`пакет ${pkg}: такого мода нет в репозитории`);
       if (opt.failInstall === mod.pkg) {
         await sleep(opt.stepMs);
         throw new Error(`не удалось скачать ${mod.name}: соединение прервано`);

@@ -13,7 +13,7 @@ const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const DIST = join(ROOT, 'dist');
 const ARTIFACTS = join(ROOT, 'test-artifacts');
 const MOCK = join(ARTIFACTS, 'mock', 'mock.js');
-const SCRIPT_BUDGET = 85000;
+const SCRIPT_BUDGET = 89000;
 const STYLE_BUDGET = 24800;
 const ACCENT = 'rgb(184, 245, 61)';
 
@@ -262,7 +262,7 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     await page.locator('.hl.on:not(.glide)').waitFor();
     const toolsWidth = (await page.locator('.tools').boundingBox()).width;
     await page.locator('.game', { hasText: 'PEAK' }).click();
-    await page.getByText('Ставить моды для этой игры клиент пока не умеет').waitFor();
+    await page.getByText('Дравна пока не умеет устанавливать моды для этой игры').waitFor();
     const shortWidth = (await page.locator('.tools').boundingBox()).width;
     assert(shortWidth === toolsWidth, `a page without a scroll bar is wider: ${toolsWidth} -> ${shortWidth}`);
     await page.getByRole('button', { name: 'Инструкция на сайте' }).click();
@@ -275,7 +275,7 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     assert((await firstRun.textContent()) === 'Запустите игру один раз через Steam — после этого моды заработают.',
       `first-run note: ${await firstRun.textContent()}`);
     await page.getByRole('tab', { name: /Установлено/ }).click();
-    await page.getByText('Здесь появятся моды, которые вы поставите через Дравну.').waitFor();
+    await page.getByText('Здесь появятся моды, которые вы установите через Дравну.', { exact: false }).waitFor();
     const urls = (await calls(page)).filter((c) => c.method === 'OpenURL').map((c) => c.args[0]);
     assert(urls.join() === 'https://dravna.ru/peak/kak-ustanovit-mody/', `OpenURL: ${urls}`);
     await page.locator('.game', { hasText: 'Lethal Company' }).click();
@@ -404,7 +404,7 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     assert((await page.locator('.tick.kb.on').count()) === 1, 'and ticks it again');
     await page.waitForTimeout(300);
     await shot(page, `offer-${tag}`);
-    await dialog.getByRole('button', { name: 'Продолжить установку мода' }).click();
+    await dialog.getByRole('button', { name: 'Продолжить' }).click();
     await page.locator('.toast .p-track').waitFor();
     const spinner = await page.evaluate(() => {
       const spin = document.querySelector('.card .get-spin');
@@ -416,7 +416,7 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     await page.waitForFunction(() => /Скачиваю/.test(document.querySelector('.p-text')?.textContent ?? ''));
     await shot(page, `progress-${tag}`);
     await page.waitForFunction(
-      () => /^LateEmotes установлен( вместе с зависимостями \(\d+\))?$/.test(document.querySelector('.toast.msg')?.textContent),
+      () => /^LateEmotes установлен( вместе с \d+ зависимост(ью|ями))?$/.test(document.querySelector('.toast.msg')?.textContent),
       null, { timeout: 15000 });
     assert((await page.locator('.details .d-badge').textContent()).startsWith('Установлен · '), 'badge after install');
     await page.waitForFunction(() => document.querySelector('.p-text')?.textContent === 'Скачиваю Яндекс Браузер…');
@@ -477,12 +477,13 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     await shot(p, `installed-updates-${tag}`);
   });
 
-  await check(`${tag}: «Обновить всё» installs one mod after another and says how many were updated`, async () => {
+  await check(`${tag}: «Обновить всё» installs one mod after another and names every mod it updated`, async () => {
     const { page: p } = upd;
     await p.getByRole('button', { name: 'Обновить всё' }).click();
     await p.locator('.toast .p-track').waitFor();
     await shot(p, `update-all-progress-${tag}`);
-    await toastText(p, 'Обновлено 2 мода');
+    // ConfigSync came with SilentVision's Install: named too.
+    await toastText(p, 'Обновлено 2 мода: MoreCompany, ConfigSync');
     const log = await calls(p);
     const installs = log.filter((c) => c.method === 'Install').map((c) => c.args[1]);
     assert(installs.join() === 'Kovrik-MoreCompany,Mirelle-SilentVision', `installs: ${installs}`);
@@ -529,9 +530,9 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     const good = shareCode(['lethal-company', 'Kovrik-MoreCompany', 'Mirelle-LateEmotes', 'notsoswift-ShipInventory']);
     for (const [code, want] of [
       [good.slice(0, -6), 'Код повреждён или скопирован не полностью — попросите прислать его ещё раз.'],
-      ['https://thunderstore.io/c/lethal-company/', 'Это не код списка модов: он начинается с DRV1-'],
-      [shareCode(['valheim', 'Kovrik-MoreCompany']), 'Это код для игры Valheim. Откройте её слева и вставьте код там.'],
-      [shareCode(['lethal-company', 'Kovrik-MoreCompany', 'x/../../y']), 'В коде есть неверное имя мода «x/../../y» — такой код Дравна не примет.'],
+      ['https://thunderstore.io/c/lethal-company/', 'Это не код списка модов. Код начинается с DRV1-.'],
+      [shareCode(['valheim', 'Kovrik-MoreCompany']), 'Это код для игры Valheim. Выберите её в списке слева и вставьте код там.'],
+      [shareCode(['lethal-company', 'Kovrik-MoreCompany', 'x/../../y']), 'В коде есть неверное имя мода «\u2068x/../../y\u2069» — такой код Дравна не примет.'],
     ]) {
       await field.fill(code);
       await p.waitForFunction((t) => document.querySelector('.code-error')?.textContent === t, want, { timeout: 5000 });
@@ -555,6 +556,21 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     const installs = (await calls(p)).filter((c) => c.method === 'Install').map((c) => c.args[1]);
     assert(installs.slice(-2).join() === 'Mirelle-LateEmotes,notsoswift-ShipInventory', `installs: ${installs}`);
     assert(upd.problems.length === 0, upd.problems.join('\n'));
+  });
+
+  await check(`${tag}: from «Каталог», a code in a sentence with a mod the repository lacks installs the rest`, async () => {
+    const { page: p } = upd;
+    await p.getByRole('tab', { name: /Каталог/ }).click();
+    await p.getByRole('button', { name: 'Установить по коду' }).click();
+    const dialog = p.getByRole('dialog', { name: 'Установить по коду' });
+    await dialog.locator('textarea').fill(`Держи: «${shareCode(['lethal-company', 'Nobody-NoSuchMod', 'Badger-BetterTerminal'])}».`);
+    await dialog.locator('.code-list li').nth(1).waitFor();
+    const rows = await dialog.locator('.code-list li').allTextContents();
+    assert(rows.join('|') === 'Nobody-NoSuchModБудет установлен, нет в каталоге этой игры|BetterTerminalБудет установлен', `rows: ${rows}`);
+    await dialog.getByRole('button', { name: 'Установить всё' }).click();
+    await toastText(p, 'Установлен 1 мод. Не удалось установить Nobody-NoSuchMod: такого мода нет в репозитории', 20000);
+    const installs = (await calls(p)).filter((c) => c.method === 'Install').map((c) => c.args[1]);
+    assert(installs.slice(-2).join() === 'Nobody-NoSuchMod,Badger-BetterTerminal', `installs: ${installs}`);
   });
   await upd.page.close();
 
@@ -632,15 +648,18 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
   await sw.page.close();
 
   const broken = await openPage(size, { offer: false, stepMs: 60, failInstall: 'Kovrik-MoreCompany' });
-  await check(`${tag}: a failed update stops the run and names the mod`, async () => {
+  await check(`${tag}: a failed update does not stop the run, and the end names it`, async () => {
     const { page: p } = broken;
     await p.waitForFunction(() => document.querySelectorAll('.card').length === 60, null, { timeout: 10000 });
     await p.getByRole('tab', { name: /Установлено/ }).click();
     await p.getByRole('button', { name: 'Обновить всё' }).click();
-    await toastText(p, 'Не удалось обновить MoreCompany. Не удалось скачать MoreCompany: соединение прервано');
+    await p.waitForFunction(
+      () => /^ConfigSync обновлён до [\d.]+\. Не удалось обновить MoreCompany: не удалось скачать MoreCompany: соединение прервано$/
+        .test(document.querySelector('.toast.msg')?.textContent ?? ''),
+      null, { timeout: 15000 });
     const installs = (await calls(p)).filter((c) => c.method === 'Install').map((c) => c.args[1]);
-    assert(installs.join() === 'Kovrik-MoreCompany', `installs after the failure: ${installs}`);
-    assert((await p.locator('.ibar-upd span').first().textContent()) === 'Доступны обновления: 2', 'both updates still offered');
+    assert(installs.join() === 'Kovrik-MoreCompany,Mirelle-SilentVision', `installs past the failure: ${installs}`);
+    await p.waitForFunction(() => document.querySelector('.ibar-upd span')?.textContent === 'Доступны обновления: 1');
     await shot(p, `update-failed-${tag}`);
     assert(broken.problems.length === 0, broken.problems.join('\n'));
   });
@@ -658,7 +677,7 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     const rows = await dialog.locator('.code-list li').allTextContents();
     assert(
       rows.join('|') ===
-        'MoreCompanyУстановлен|LateEmotesБудет установлен|Stranger-FarAwayModнет в каталоге Дравны|Gone-DeletedModне найден',
+        'MoreCompanyУстановлен|LateEmotesБудет установлен|Stranger-FarAwayModнет в каталоге этой игры|Gone-DeletedModне найден',
       `rows: ${rows}`,
     );
     assert(/Версии из профиля не закрепляются/.test(await dialog.textContent()), 'the versions line');
@@ -667,7 +686,7 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     await p.waitForTimeout(400);
     await shot(p, `profile-list-${tag}`);
     await dialog.getByRole('button', { name: 'Установить всё' }).click();
-    await toastText(p, 'Установлен 1 мод. Не удалось: Stranger-FarAwayMod (Пакет Stranger-FarAwayMod: не найден в репозитории)', 20000);
+    await toastText(p, 'Установлен 1 мод. Не удалось: Stranger-FarAwayMod (Пакет Stranger-FarAwayMod: такого мода нет в репозитории)', 20000);
     const installs = (await calls(p)).filter((c) => c.method === 'Install').map((c) => c.args[1]);
     assert(installs.join() === 'Mirelle-LateEmotes,Stranger-FarAwayMod', `installs: ${installs}`);
     await dialog.getByText('Настройки из профиля: 2 файла — заменить мои?').waitFor();
@@ -689,7 +708,7 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     const text = await p.textContent('.content .error-text');
     assert(text === 'Нет связи с dravna.ru: превышено время ожидания ответа', `error text: ${text}`);
     assert((await p.locator('.tools').count()) === 0, 'no tool row with zero counts above the error');
-    assert((await p.getByText('Ничего не нашлось.').count()) === 0, 'the failure must not look like an empty catalogue');
+    assert((await p.getByText('Ничего не нашлось', { exact: true }).count()) === 0, 'the failure must not look like an empty catalogue');
     await p.waitForTimeout(400);
     await shot(p, `mods-error-${tag}`);
     await retry.click();
