@@ -11,6 +11,8 @@ import { createStore } from './lib/store';
 import { App } from './components/App';
 
 const REFRESH_MS = 8000;
+// Where the start goes, read by the browser run: the script running, the first render done.
+performance.mark('dravna-script');
 
 const store = createStore(initialState());
 const contentRef: { current: HTMLElement | null } = { current: null };
@@ -47,6 +49,7 @@ render(
   </PageContext.Provider>,
   root,
 );
+performance.mark('dravna-rendered');
 announcePainted();
 
 const unsubscribe = [

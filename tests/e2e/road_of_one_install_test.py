@@ -236,7 +236,7 @@ class RoadOfOneInstall(unittest.TestCase):
 
     # The road, step by step; each step starts where the previous one ended.
     def test_01_start_shows_the_catalogue(self):
-        self.wait("the game list", lambda: self.js("return document.querySelectorAll('button.game').length") == 8)
+        self.wait("the game list", lambda: self.js("return document.querySelectorAll('button.game').length") == 9)
         names = self.js("return [...document.querySelectorAll('button.game')].map(b => b.title)")
         self.assertEqual(names[:3], ["Lethal Company", "Valheim", "Content Warning"])  # on this computer
         self.wait("mod cards", lambda: self.js("return document.querySelectorAll('.card').length") > 10)
@@ -447,7 +447,7 @@ class RoadOfOneInstall(unittest.TestCase):
 
     def test_10_cached_catalogue_after_a_restart(self):
         self.start(os.path.join(self.home, ".local", "share"))
-        self.wait("the cached game list", lambda: self.js("return document.querySelectorAll('button.game').length") == 8)
+        self.wait("the cached game list", lambda: self.js("return document.querySelectorAll('button.game').length") == 9)
         self.wait("cached mod cards", lambda: self.js("return document.querySelectorAll('.card').length") > 10)
         self.assertIsNone(self.find(".screen"))
         self.shot("15-cached-catalogue")

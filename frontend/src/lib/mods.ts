@@ -11,8 +11,16 @@ export interface ShownQuery {
   installed: Record<string, string>;
 }
 
+// Lower-cased once per mod: a search of thousands of mods runs at every keystroke.
+const searchText = new WeakMap<Mod, string>();
+
 function combinedText(m: Mod): string {
-  return [m.name, m.desc, m.author, (m.tags ?? []).join(' ')].join(' ').toLowerCase();
+  let text = searchText.get(m);
+  if (text === undefined) {
+    text = [m.name, m.desc, m.author, (m.tags ?? []).join(' ')].join(' ').toLowerCase();
+    searchText.set(m, text);
+  }
+  return text;
 }
 
 export function shownMods(mods: Mod[], q: ShownQuery): Mod[] {

@@ -45,8 +45,13 @@ const scripts = assets.filter((f) => f.endsWith('.js'));
 const styles = assets.filter((f) => f.endsWith('.css'));
 const fonts = assets.filter((f) => f.endsWith('.woff2'));
 
-await check('dist holds one script, one style sheet and the eight font files', () => {
-  assert(scripts.length === 1, `scripts: ${scripts}`);
+// The entry script is the one index.html loads; rarely opened dialogs come in chunks of their own.
+const entry = scripts.find((f) => readFileSync(join(DIST, 'index.html'), 'utf8').includes(`assets/${f}`));
+const LATER = ['ConfigEditor'];
+
+await check('dist holds the entry script, the later chunks, one style sheet and the eight font files', () => {
+  assert(entry && scripts.length === 1 + LATER.length, `scripts: ${scripts}`);
+  for (const l of LATER) assert(scripts.some((f) => f.startsWith(`${l}-`)), `missing chunk ${l}: ${scripts}`);
   assert(styles.length === 1, `style sheets: ${styles}`);
   const want = ['onest-cyrillic-400', 'onest-latin-400', 'onest-cyrillic-500', 'onest-latin-500',
     'onest-cyrillic-600', 'onest-latin-600', 'unbounded-cyrillic-700', 'unbounded-latin-700'];
@@ -58,9 +63,9 @@ await check('dist holds one script, one style sheet and the eight font files', (
   assert((html.match(/rel="stylesheet"/g) ?? []).length === 1, 'index.html must load exactly one style sheet');
 });
 
-const scriptSize = statSync(join(DIST, 'assets', scripts[0])).size;
+const scriptSize = statSync(join(DIST, 'assets', entry)).size;
 const styleSize = statSync(join(DIST, 'assets', styles[0])).size;
-console.log(`# script ${scripts[0]}: ${scriptSize} bytes (budget ${SCRIPT_BUDGET})`);
+console.log(`# entry script ${entry}: ${scriptSize} bytes (budget ${SCRIPT_BUDGET})`);
 console.log(`# style sheet ${styles[0]}: ${styleSize} bytes (budget ${STYLE_BUDGET})`);
 await check('built script and style sheet stay within the budget', () => {
   assert(scriptSize <= SCRIPT_BUDGET, `script ${scriptSize} > ${SCRIPT_BUDGET}`);
@@ -847,6 +852,99 @@ await check('settings: a file of thousands of entries draws only what is visible
   assert(cfgPage.problems.length === 0, cfgPage.problems.join('\n'));
 });
 await cfgPage.page.close();
+
+const start = await openPage({ width: 1280, height: 820 }, { delayMs: 0 });
+await check('start: the first fonts come preloaded, and the time to the painted notice is printed', async () => {
+  const { page: p } = start;
+  await p.waitForFunction(() => performance.getEntriesByName('dravna-painted').length === 1, null, { timeout: 10000 });
+  const t = await p.evaluate(() => {
+    const at = (name) => performance.getEntriesByName(name)[0]?.startTime ?? -1;
+    const nav = performance.getEntriesByType('navigation')[0];
+    const fonts = performance.getEntriesByType('resource').filter((r) => r.name.endsWith('.woff2'));
+    return {
+      html: nav.responseEnd, script: at('dravna-script'), rendered: at('dravna-rendered'), painted: at('dravna-painted'),
+      fonts: fonts.map((f) => ({ name: f.name.split('/').pop().replace(/-normal-.*/, ''), end: f.responseEnd, by: f.initiatorType })),
+    };
+  });
+  console.log(`# navigation → painted notice: page ${t.html.toFixed(0)} ms, script runs ${t.script.toFixed(0)} ms, ` +
+    `first render ${t.rendered.toFixed(0)} ms, painted ${t.painted.toFixed(0)} ms; fonts ` +
+    t.fonts.map((f) => `${f.name} ${f.end.toFixed(0)} ms (${f.by})`).join(', '));
+  assert(t.html <= t.script && t.script <= t.rendered && t.rendered <= t.painted, `order: ${JSON.stringify(t)}`);
+  const preloaded = t.fonts.filter((f) => f.by === 'link').map((f) => f.name).sort();
+  assert(preloaded.join() === 'onest-cyrillic-400,unbounded-cyrillic-700', `preloaded fonts: ${preloaded}`);
+  assert(start.problems.length === 0, start.problems.join('\n'));
+});
+await start.page.close();
+
+// A catalogue of 5,000 mods with 300 installed. Times are the page's own
+// (performance.now around the input, until the grid is rendered and laid out)
+// and only printed: a loaded machine must not fail the run.
+const big = await openPage({ width: 1280, height: 820 }, { big: { mods: 5000, installed: 300 }, lastGame: 'dyson-sphere-program', delayMs: 0 });
+await check('5,000 mods: search, deep scrolling and the installed tab draw only what is in view', async () => {
+  const { page: p } = big;
+  await p.waitForFunction(() => document.querySelectorAll('.card').length === 60, null, { timeout: 20000 });
+  assert((await p.textContent('.hero-title')) === 'Dyson Sphere Program', 'hero title');
+  // Input to a laid-out grid: the render runs in a microtask, and so does the band's measure after it.
+  const timed = (action) =>
+    p.evaluate(async (what) => {
+      const settle = async () => {
+        for (let i = 0; i < 4; i++) await Promise.resolve();
+        document.querySelector('.content').getBoundingClientRect();
+      };
+      const input = document.querySelector('input[aria-label="Поиск модов"]');
+      const t0 = performance.now();
+      if (what.tab) document.querySelector(`[role="tab"]:nth-child(${what.tab})`).click();
+      else {
+        input.value = what.text;
+        input.dispatchEvent(new Event('input', { bubbles: true }));
+      }
+      await settle();
+      return { ms: performance.now() - t0, cards: document.querySelectorAll('.card').length };
+    }, action);
+  const word = 'scanner 4';
+  const keys = [];
+  for (let i = 1; i <= word.length; i++) keys.push(await timed({ text: word.slice(0, i) }));
+  for (let i = word.length - 1; i >= 0; i--) keys.push(await timed({ text: word.slice(0, i) }));
+  const ms = keys.map((k) => k.ms).sort((a, b) => a - b);
+  console.log(`# 5,000 mods, filter per keystroke (${keys.length} keys): median ${ms[ms.length >> 1].toFixed(1)} ms, max ${ms[ms.length - 1].toFixed(1)} ms`);
+  console.log(`#   each: ${keys.map((k) => k.ms.toFixed(0)).join(' ')}`);
+  assert(keys.every((k) => k.cards > 0 && k.cards <= 60), `cards per keystroke: ${keys.map((k) => k.cards)}`);
+  const names = await p.locator('.card .card-name').allTextContents();
+  assert(keys.at(-1).cards === 60 && names.length === 60, `cleared search: ${names.length} cards`);
+
+  // Deep into the catalogue: the pages add up, the drawn cards do not.
+  let drawn = 0;
+  for (let i = 0; i < 40; i++) {
+    drawn = await p.evaluate(async () => {
+      const c = document.querySelector('.content');
+      c.scrollTop = c.scrollHeight;
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      return document.querySelectorAll('.card').length;
+    });
+  }
+  const depth = await p.evaluate(() => {
+    const c = document.querySelector('.content');
+    const view = c.getBoundingClientRect();
+    const seen = [...document.querySelectorAll('.card')].some((el) => {
+      const r = el.getBoundingClientRect();
+      return r.bottom > view.top && r.top < view.bottom;
+    });
+    return { height: c.scrollHeight, seen };
+  });
+  console.log(`# 5,000 mods scrolled ${depth.height} px deep: ${drawn} cards in the document`);
+  assert(depth.height > 40000, `the pages should have grown: ${depth.height} px`);
+  assert(drawn > 0 && drawn <= 200 && depth.seen, `cards drawn deep in the list: ${drawn}, one in view: ${depth.seen}`);
+
+  await p.evaluate(() => document.querySelector('.content').scrollTo(0, 0));
+  const tab = await timed({ tab: 2 });
+  console.log(`# 5,000 mods, «Установлено» with 300 installed: ${tab.ms.toFixed(1)} ms to a laid-out grid`);
+  const count = await p.locator('[role="tab"][aria-selected="true"] .tab-n').textContent();
+  assert(count === '300' && tab.cards === 60, `installed tab: ${count} installed, ${tab.cards} cards`);
+  const back = await timed({ tab: 1 });
+  console.log(`# 5,000 mods, back to «Каталог»: ${back.ms.toFixed(1)} ms`);
+  assert(big.problems.length === 0, big.problems.join('\n'));
+});
+await big.page.close();
 
 await browser.close();
 await server.close();
