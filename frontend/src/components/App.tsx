@@ -51,7 +51,7 @@ export function App({ contentRef }: Props) {
 
   let screen;
   if (starting) screen = <LoadingScreen />;
-  else if (loadError) screen = <ErrorScreen text={loadError} onRetry={actions.startUp} />;
+  else if (loadError) screen = <ErrorScreen text={loadError} onRetry={actions.startUp} startUp />;
   else
     screen = (
       <div class="main" inert={!!open || settingsOpen}>

@@ -75,15 +75,17 @@ export function GamePage({ game }: { game: Game }) {
       {!error && (
         <ToolRow />
       )}
-      {tab === 'installed' && !error && !loading && installable && (
-        <InstalledBar game={game} />
-      )}
-      {tab === 'installed' && bepinex && (
-        <button type="button" class="pill small gp-settings" onClick={() => void configs.open(game.id)}>
-          Настройки модов
-        </button>
-      )}
-      {list}
+      <div role="tabpanel" id="mods-panel" aria-labelledby={error ? undefined : `tab-${tab}`}>
+        {tab === 'installed' && !error && !loading && installable && (
+          <InstalledBar game={game} />
+        )}
+        {tab === 'installed' && bepinex && (
+          <button type="button" class="pill small gp-settings" onClick={() => void configs.open(game.id)}>
+            Настройки модов
+          </button>
+        )}
+        {list}
+      </div>
     </div>
   );
 }

@@ -116,7 +116,7 @@ export function ImportDialog({ game }: { game: Game }) {
   const missing = shown.filter((n) => !have(n));
 
   return (
-    <Dialog class="code-dlg" labelledBy="import-title" onClose={onClose}>
+    <Dialog class="code-dlg" labelledBy="import-title" onClose={onClose} closeLabel="Закрыть окно кода">
       <div class="kicker">{game.name}</div>
       <h2 class="head dlg-title" id="import-title">
         Установить по коду

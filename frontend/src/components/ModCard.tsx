@@ -27,7 +27,7 @@ function StateControl({ mod, installedVersion, update, busy, disabled, canInstal
       <button
         type="button"
         class={`upd${busy ? ' busy' : ''}`}
-        aria-label={`Обновить ${mod.name} до ${update.latest}`}
+        aria-label={`Обновить до ${update.latest}: ${mod.name}`}
         title={`Установлена версия ${installedVersion}`}
         disabled={busy || disabled}
         onClick={() => onUpdate(mod)}
@@ -39,7 +39,7 @@ function StateControl({ mod, installedVersion, update, busy, disabled, canInstal
     );
   if (installedVersion)
     return (
-      <span class="badge" title={`Установлен, версия ${installedVersion}`}>
+      <span class="badge" role="img" aria-label={`Установлен, версия ${installedVersion}`} title={`Установлен, версия ${installedVersion}`}>
         <Icon name="check" size={16} />
       </span>
     );

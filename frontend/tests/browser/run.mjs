@@ -20,16 +20,32 @@ const ACCENT = 'rgb(184, 245, 61)';
 let passed = 0;
 let failed = 0;
 
-async function check(name, fn) {
+// Every check opens a page of its own and closes it, pass or fail, so one
+// failure leaves nothing behind (an open dialog, a half-done install) for the
+// next. Pages wait for the first cards unless `ready` is false (error screens).
+// `DRAVNA_CHECK=<text>` runs only the checks whose name holds it.
+async function check(name, open, fn) {
+  if (!fn) [open, fn] = [null, open];
+  if (process.env.DRAVNA_CHECK && !name.includes(process.env.DRAVNA_CHECK)) return;
+  const session = open && (await openPage(open.size, open.options));
   try {
-    await fn();
+    if (open && open.ready !== false) await cardsShown(session.page);
+    await fn(session);
+    // After every check: no console error and no request that leaves the machine.
+    if (session) assert(session.problems.length === 0, session.problems.join('\n'));
     passed++;
     console.log(`ok - ${name}`);
   } catch (err) {
     failed++;
     console.log(`not ok - ${name}\n  ${String(err?.stack ?? err).split('\n').slice(0, 4).join('\n  ')}`);
+    if (session) await session.page.screenshot({ path: join(ARTIFACTS, `failed-${name.replace(/[^\w-]+/g, '_').slice(0, 80)}.png`) }).catch(() => {});
+  } finally {
+    await session?.page.close();
   }
 }
+
+const cardsShown = (page) =>
+  page.waitForFunction(() => document.querySelectorAll('.card').length === 60, null, { timeout: 10000 });
 
 function assert(cond, message) {
   if (!cond) throw new Error(message);
@@ -120,7 +136,19 @@ const toastText = (page, text, timeout = 15000) =>
   page.waitForFunction((t) => document.querySelector('.toast.msg')?.textContent === t, text, { timeout });
 
 const calls = (page) => page.evaluate(() => window.__dravnaMock.calls.map((c) => ({ method: c.method, args: c.args })));
-const shot = (page, name) => page.screenshot({ path: join(ARTIFACTS, `${name}.png`) });
+const AXE = join(ROOT, 'node_modules/axe-core/axe.min.js');
+
+// Every screen the checks photograph is also checked by axe-core: a rule it
+// breaks fails the check, with the rule and the elements that break it.
+async function shot(page, name) {
+  await page.screenshot({ path: join(ARTIFACTS, `${name}.png`) });
+  if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ path: AXE });
+  const violations = await page.evaluate(async () => {
+    const result = await window.axe.run(document, { resultTypes: ['violations'] });
+    return result.violations.map((v) => `${v.id} (${v.help}): ${v.nodes.map((n) => n.target.join(' ')).slice(0, 4).join(', ')}`);
+  });
+  assert(violations.length === 0, `axe on ${name}:\n  ${violations.join('\n  ')}`);
+}
 
 // The highlight band has to cover the current game's item exactly, once its glide has ended.
 async function expectBandOnItem(page, what) {
@@ -176,9 +204,9 @@ function contrastIn(page, selector, pseudo = null) {
 
 for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) {
   const tag = `${size.width}x${size.height}`;
-  const { page, problems } = await openPage(size);
+  const main = { size, options: {} };
 
-  await check(`${tag}: main screen shows the last game with its first page of mods`, async () => {
+  await check(`${tag}: main screen shows the last game with its first page of mods`, main, async ({ page }) => {
     await page.waitForFunction(() => document.querySelectorAll('.card').length === 60, null, { timeout: 10000 });
     assert((await page.title()) === 'Дравна', 'title');
     assert((await page.getAttribute('html', 'lang')) === 'ru', 'lang');
@@ -201,7 +229,7 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     await shot(page, `main-${tag}`);
   });
 
-  await check(`${tag}: small secondary texts reach a contrast of 4.5:1`, async () => {
+  await check(`${tag}: small secondary texts reach a contrast of 4.5:1`, main, async ({ page }) => {
     const texts = [
       ['.game:not(.current):not(.soon) .game-sub'],
       ['.game.current .game-sub'],
@@ -226,7 +254,7 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     assert(low.length === 0, `below 4.5:1: ${low.join(', ')}`);
   });
 
-  await check(`${tag}: the paging marker adds the 61st card when scrolled into view`, async () => {
+  await check(`${tag}: the paging marker adds the 61st card when scrolled into view`, main, async ({ page }) => {
     assert((await page.locator('.more').count()) === 1, 'marker missing');
     await page.evaluate(() => {
       const c = document.querySelector('.content');
@@ -237,7 +265,7 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     await page.evaluate(() => document.querySelector('.content').scrollTo(0, 0));
   });
 
-  await check(`${tag}: keyboard focus shows the accent outline`, async () => {
+  await check(`${tag}: keyboard focus shows the accent outline`, main, async ({ page }) => {
     await page.locator('.game-search input').focus();
     await page.keyboard.press('Tab');
     const ring = await page.evaluate(() => {
@@ -248,7 +276,7 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     assert(ring.slice(1).join() === `solid,2px,${ACCENT},2px`, `outline: ${ring}`);
   });
 
-  await check(`${tag}: game search, unsupported game and the empty installed tab`, async () => {
+  await check(`${tag}: game search, unsupported game and the empty installed tab`, main, async ({ page }) => {
     const search = page.locator('.game-search input');
     await search.fill('zzz');
     await page.getByText('Ничего не нашлось', { exact: true }).waitFor();
@@ -278,7 +306,7 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     assert((await page.locator('.hero-note').count()) === 0, 'no Proton note for a game that is ready');
   });
 
-  await check(`${tag}: the highlight band sits on the current game in every group, scrolled and filtered`, async () => {
+  await check(`${tag}: the highlight band sits on the current game in every group, scrolled and filtered`, main, async ({ page }) => {
     const list = page.locator('.glist');
     await expectBandOnItem(page, 'first game of the first group');
     const heading = await page.locator('.ghead').first().boundingBox();
@@ -311,7 +339,7 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     await expectBandOnItem(page, 'back on the first game');
   });
 
-  await check(`${tag}: keyboard: focused cards clear the tool row, Escape closes the details and focus returns`, async () => {
+  await check(`${tag}: keyboard: focused cards clear the tool row, Escape closes the details and focus returns`, main, async ({ page }) => {
     // Put the fourth row of cards half under the sticky tool row, then walk back to it with Shift+Tab.
     const target = await page.evaluate(() => {
       const content = document.querySelector('.content');
@@ -368,7 +396,7 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     await page.evaluate(() => document.querySelector('.content').scrollTo(0, 0));
   });
 
-  await check(`${tag}: details panel shows facts, screenshots and dependencies`, async () => {
+  await check(`${tag}: details panel shows facts, screenshots and dependencies`, main, async ({ page }) => {
     await page.getByRole('button', { name: 'Подробнее о LateEmotes', exact: true }).click();
     const panel = page.getByRole('dialog', { name: 'LateEmotes', exact: true });
     await panel.waitFor();
@@ -382,7 +410,8 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     await shot(page, `details-${tag}`);
   });
 
-  await check(`${tag}: install with the offer: dialog, progress, message, then the browser download`, async () => {
+  await check(`${tag}: install with the offer: dialog, progress, message, then the browser download`, main, async ({ page }) => {
+    await page.getByRole('button', { name: 'Подробнее о LateEmotes', exact: true }).click();
     await page.locator('.details .d-main').click();
     const dialog = page.getByRole('dialog', { name: 'Яндекс Браузер' });
     await dialog.waitFor();
@@ -431,17 +460,11 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     assert(answer.args[0] === true && answer.args[1] === false && answer.args[2].startsWith('https://'), 'YandexAnswer args');
   });
 
-  await check(`${tag}: no console errors and no outside requests`, () => {
-    assert(problems.length === 0, problems.join('\n'));
-  });
-  await page.close();
-
-  const upd = await openPage(size, { offer: false, stepMs: 120 });
-  await check(`${tag}: update marks on cards, in the details panel and on the installed tab`, async () => {
-    const { page: p } = upd;
+  const upd = { size, options: { offer: false, stepMs: 120 } };
+  await check(`${tag}: update marks on cards, in the details panel and on the installed tab`, upd, async ({ page: p }) => {
     const more = p.locator('.card', { hasText: 'MoreCompany' });
     await more.locator('.upd').waitFor({ timeout: 10000 });
-    assert((await more.locator('.upd').getAttribute('aria-label')) === 'Обновить MoreCompany до 1.0.0', 'card action label');
+    assert((await more.locator('.upd').getAttribute('aria-label')) === 'Обновить до 1.0.0: MoreCompany', 'card action label');
     assert((await more.locator('.upd-ver').textContent()) === 'до 1.0.0', 'card shows the new version');
     assert((await more.locator('.badge').count()) === 0, 'no installed mark beside the update');
     const silent = p.locator('.card', { hasText: 'SilentVision' });
@@ -472,8 +495,8 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     await shot(p, `installed-updates-${tag}`);
   });
 
-  await check(`${tag}: «Обновить всё» installs one mod after another and says how many were updated`, async () => {
-    const { page: p } = upd;
+  await check(`${tag}: «Обновить всё» installs one mod after another and says how many were updated`, upd, async ({ page: p }) => {
+    await p.getByRole('tab', { name: /Установлено/ }).click();
     await p.getByRole('button', { name: 'Обновить всё' }).click();
     await p.locator('.toast .p-track').waitFor();
     await shot(p, `update-all-progress-${tag}`);
@@ -488,8 +511,8 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     await shot(p, `update-all-done-${tag}`);
   });
 
-  await check(`${tag}: «Поделиться списком» copies the code, or shows it where the clipboard is refused`, async () => {
-    const { page: p } = upd;
+  await check(`${tag}: «Поделиться списком» copies the code, or shows it where the clipboard is refused`, upd, async ({ page: p }) => {
+    await p.getByRole('tab', { name: /Установлено/ }).click();
     await browser.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url });
     await p.getByRole('button', { name: 'Поделиться списком' }).click();
     await toastText(p, 'Код списка скопирован — отправьте его друзьям');
@@ -514,8 +537,8 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     await dialog.waitFor({ state: 'detached' });
   });
 
-  await check(`${tag}: «Установить по коду» refuses damaged codes and installs the missing mods`, async () => {
-    const { page: p } = upd;
+  await check(`${tag}: «Установить по коду» refuses damaged codes and installs the missing mods`, upd, async ({ page: p }) => {
+    await p.getByRole('tab', { name: /Установлено/ }).click();
     await p.getByRole('button', { name: 'Установить по коду' }).click();
     const dialog = p.getByRole('dialog', { name: 'Установить по коду' });
     const field = dialog.locator('textarea');
@@ -549,13 +572,10 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     await toastText(p, 'Установлено 2 мода', 20000);
     const installs = (await calls(p)).filter((c) => c.method === 'Install').map((c) => c.args[1]);
     assert(installs.slice(-2).join() === 'Mirelle-LateEmotes,notsoswift-ShipInventory', `installs: ${installs}`);
-    assert(upd.problems.length === 0, upd.problems.join('\n'));
   });
-  await upd.page.close();
 
-  const sw = await openPage(size, { offer: false, stepMs: 60 });
-  await check(`${tag}: a mod's own switch, the warning before a needed library goes off, switched-off mods last`, async () => {
-    const { page: p } = sw;
+  const sw = { size, options: { offer: false, stepMs: 60 } };
+  await check(`${tag}: a mod's own switch, the warning before a needed library goes off, switched-off mods last`, sw, async ({ page: p }) => {
     await p.waitForFunction(() => document.querySelectorAll('.card').length === 60, null, { timeout: 10000 });
     await p.getByRole('tab', { name: /Установлено/ }).click();
     const names = () => p.locator('.card .card-name').allTextContents();
@@ -594,8 +614,8 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
       `calls: ${switched}`);
   });
 
-  await check(`${tag}: the details panel shows the switch, what the mod needs and what needs it`, async () => {
-    const { page: p } = sw;
+  await check(`${tag}: the details panel shows the switch, what the mod needs and what needs it`, sw, async ({ page: p }) => {
+    await p.getByRole('tab', { name: /Установлено/ }).click();
     await p.getByRole('button', { name: 'Подробнее о ShipLib', exact: true }).click();
     const panel = p.getByRole('dialog', { name: 'ShipLib', exact: true });
     await panel.waitFor();
@@ -607,8 +627,7 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     await panel.waitFor({ state: 'detached' });
   });
 
-  await check(`${tag}: after a removal the page offers to remove the libraries nothing needs`, async () => {
-    const { page: p } = sw;
+  await check(`${tag}: after a removal the page offers to remove the libraries nothing needs`, sw, async ({ page: p }) => {
     await p.getByRole('button', { name: 'Подробнее о SilentVision', exact: true }).click();
     const panel = p.getByRole('dialog', { name: 'SilentVision', exact: true });
     const deps = await panel.locator('.deps li').allTextContents();
@@ -622,13 +641,10 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     await toastText(p, 'Удалён 1 мод');
     const removed = (await calls(p)).filter((c) => c.method === 'Uninstall').map((c) => c.args[1]);
     assert(removed.join() === 'Mirelle-SilentVision,Kovrik-ConfigSync', `removed: ${removed}`);
-    assert(sw.problems.length === 0, sw.problems.join('\n'));
   });
-  await sw.page.close();
 
-  const broken = await openPage(size, { offer: false, stepMs: 60, failInstall: 'Kovrik-MoreCompany' });
-  await check(`${tag}: a failed update stops the run and names the mod`, async () => {
-    const { page: p } = broken;
+  const broken = { size, options: { offer: false, stepMs: 60, failInstall: 'Kovrik-MoreCompany' } };
+  await check(`${tag}: a failed update stops the run and names the mod`, broken, async ({ page: p }) => {
     await p.waitForFunction(() => document.querySelectorAll('.card').length === 60, null, { timeout: 10000 });
     await p.getByRole('tab', { name: /Установлено/ }).click();
     await p.getByRole('button', { name: 'Обновить всё' }).click();
@@ -637,13 +653,10 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     assert(installs.join() === 'Kovrik-MoreCompany', `installs after the failure: ${installs}`);
     assert((await p.locator('.ibar-upd span').first().textContent()) === 'Доступны обновления: 2', 'both updates still offered');
     await shot(p, `update-failed-${tag}`);
-    assert(broken.problems.length === 0, broken.problems.join('\n'));
   });
-  await broken.page.close();
 
-  const prof = await openPage(size, { offer: false, stepMs: 20 });
-  await check(`${tag}: a profile code of another manager lists unknown and missing mods, installs past a failure, asks about configs`, async () => {
-    const { page: p } = prof;
+  const prof = { size, options: { offer: false, stepMs: 20 } };
+  await check(`${tag}: a profile code of another manager lists unknown and missing mods, installs past a failure, asks about configs`, prof, async ({ page: p }) => {
     await p.waitForFunction(() => document.querySelectorAll('.card').length === 60, null, { timeout: 10000 });
     await p.getByRole('tab', { name: /Установлено/ }).click();
     await p.getByRole('button', { name: 'Установить по коду' }).click();
@@ -672,13 +685,10 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     await toastText(p, 'Заменено 2 файла настроек, старые сохранены рядом (.bak-)');
     const apply = (await calls(p)).find((c) => c.method === 'ApplyProfileConfigs');
     assert(apply?.args[1] === '0196de8b-396d-de01-5f61-6e729bce98af', `apply: ${JSON.stringify(apply)}`);
-    assert(prof.problems.length === 0, prof.problems.join('\n'));
   });
-  await prof.page.close();
 
-  const modsErr = await openPage(size, { failMods: 2 });
-  await check(`${tag}: a failed mod list shows an error with retry, and a click on the game retries too`, async () => {
-    const { page: p } = modsErr;
+  const modsErr = { size, options: { failMods: 2 }, ready: false };
+  await check(`${tag}: a failed mod list shows an error with retry, and a click on the game retries too`, modsErr, async ({ page: p }) => {
     const retry = p.locator('.content').getByRole('button', { name: 'Попробовать снова' });
     await retry.waitFor();
     const text = await p.textContent('.content .error-text');
@@ -693,25 +703,20 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     await p.waitForFunction(() => document.querySelectorAll('.card').length === 60, null, { timeout: 10000 });
     const mods = (await calls(p)).filter((c) => c.method === 'Mods').length;
     assert(mods === 3, `Mods called ${mods} times`);
-    assert(modsErr.problems.length === 0, modsErr.problems.join('\n'));
   });
-  await modsErr.page.close();
 
-  const err = await openPage(size, { failGames: 1 });
-  await check(`${tag}: a failed catalogue load shows the error screen, and retry recovers`, async () => {
-    await err.page.getByRole('button', { name: 'Попробовать снова' }).waitFor();
-    const text = await err.page.textContent('.error-text');
+  const err = { size, options: { failGames: 1 }, ready: false };
+  await check(`${tag}: a failed catalogue load shows the error screen, and retry recovers`, err, async ({ page }) => {
+    await page.getByRole('button', { name: 'Попробовать снова' }).waitFor();
+    const text = await page.textContent('.error-text');
     assert(text === 'Нет связи с dravna.ru: превышено время ожидания ответа', `error text: ${text}`);
-    await shot(err.page, `error-${tag}`);
-    await err.page.getByRole('button', { name: 'Попробовать снова' }).click();
-    await err.page.waitForFunction(() => document.querySelectorAll('.card').length > 0, null, { timeout: 10000 });
-    assert(err.problems.length === 0, err.problems.join('\n'));
+    await shot(page, `error-${tag}`);
+    await page.getByRole('button', { name: 'Попробовать снова' }).click();
+    await page.waitForFunction(() => document.querySelectorAll('.card').length > 0, null, { timeout: 10000 });
   });
-  await err.page.close();
 
-  const rep = await openPage(size, { lastGame: 'lethal-company', report: true });
-  await check(`${tag}: the last run's notice explains each failed mod and copies the help text`, async () => {
-    const { page: p } = rep;
+  const rep = { size, options: { lastGame: 'lethal-company', report: true } };
+  await check(`${tag}: the last run's notice explains each failed mod and copies the help text`, rep, async ({ page: p }) => {
     const notice = p.getByRole('region', { name: 'Последний запуск игры' });
     await notice.waitFor();
     const title = await notice.locator('.report-title').textContent();
@@ -739,14 +744,11 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
 
     await notice.getByRole('button', { name: 'Скрыть' }).click();
     await notice.waitFor({ state: 'detached' });
-    assert(rep.problems.length === 0, rep.problems.join('\n'));
   });
-  await rep.page.close();
 }
 
-const cfgPage = await openPage({ width: 1280, height: 820 });
-await check('settings: a switch, a number and an enum are saved, and the file changes only there', async () => {
-  const { page: p } = cfgPage;
+const cfgPage = { size: { width: 1280, height: 820 }, options: {} };
+await check('settings: a switch, a number and an enum are saved, and the file changes only there', cfgPage, async ({ page: p }) => {
   const file = 'BepInEx/config/me.kovrik.morecompany.cfg';
   const before = await p.evaluate((f) => window.__dravnaMock.configText(f), file);
   await p.waitForFunction(() => document.querySelectorAll('.card').length > 0, null, { timeout: 10000 });
@@ -788,12 +790,10 @@ await check('settings: a switch, a number and an enum are saved, and the file ch
   await p.keyboard.press('Escape');
   await editor.waitFor({ state: 'detached' });
   assert((await p.getByRole('dialog', { name: 'MoreCompany', exact: true }).count()) === 1, 'Escape closes the editor only');
-  assert(cfgPage.problems.length === 0, cfgPage.problems.join('\n'));
 });
 
-await check('settings: a file of thousands of entries draws only what is visible', async () => {
-  const { page: p } = cfgPage;
-  await p.keyboard.press('Escape');
+await check('settings: a file of thousands of entries draws only what is visible', cfgPage, async ({ page: p }) => {
+  await p.getByRole('tab', { name: /Установлено/ }).click();
   await p.getByRole('button', { name: 'Настройки модов' }).click();
   const editor = p.getByRole('dialog', { name: 'Настройки модов' });
   const files = await editor.getByRole('combobox', { name: 'Файл настроек' }).locator('option').allTextContents();
@@ -805,9 +805,7 @@ await check('settings: a file of thousands of entries draws only what is visible
   await editor.locator('.cfg-list').evaluate((el) => el.scrollTo(0, el.scrollHeight));
   await editor.getByText('Item 2999 Price', { exact: true }).waitFor();
   assert((await editor.locator('.cfg-entry').count()) < 60, 'still only the visible rows after scrolling');
-  assert(cfgPage.problems.length === 0, cfgPage.problems.join('\n'));
 });
-await cfgPage.page.close();
 
 await browser.close();
 await server.close();

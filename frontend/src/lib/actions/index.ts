@@ -10,6 +10,7 @@ import * as offer from './offer';
 import * as switches from './switches';
 import * as profiles from './profiles';
 import * as view from './view';
+import * as windowActions from './window';
 
 export type { CallFn } from './context';
 export { PREPARING } from './install';
@@ -89,7 +90,7 @@ export function createActions({ call, store, timers, scrollContentTop, clipboard
     openUrl: (url: string) => quiet(c, 'OpenURL', url),
     minimise: () => quiet(c, 'Minimise'),
     toggleMaximise: () => quiet(c, 'ToggleMaximise'),
-    quit: () => quiet(c, 'Quit'),
+    quit: () => windowActions.quit(c),
   };
 }
 
