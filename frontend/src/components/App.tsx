@@ -10,6 +10,7 @@ import { GamePage } from './GamePage';
 import { ImportDialog } from './ImportDialog';
 import { LoadingScreen } from './LoadingScreen';
 import { ModDetails } from './ModDetails';
+import { NoGamesScreen } from './NoGamesScreen';
 import { OfferDialog } from './OfferDialog';
 import { QuestionDialog } from './QuestionDialog';
 import { ShareDialog } from './ShareDialog';
@@ -23,9 +24,19 @@ interface Props {
 
 export function App({ contentRef }: Props) {
   const actions = useActions();
-  const [starting, loadError, game, openMod, importOpen, offerOpen, shareCode, question] = usePage(
+  const [starting, loadError, game, openMod, importOpen, offerOpen, shareCode, question, noGames] = usePage(
     (s) =>
-      [s.loading && s.games.length === 0, s.loadError, selectedGame(s), s.openMod, s.importOpen, s.offerDialogOpen, s.shareCode, s.question] as const,
+      [
+        s.loading && s.games.length === 0,
+        s.loadError,
+        selectedGame(s),
+        s.openMod,
+        s.importOpen,
+        s.offerDialogOpen,
+        s.shareCode,
+        s.question,
+        !s.loading && s.games.length === 0,
+      ] as const,
   );
   const configs = useConfigs();
   const settingsOpen = useSelect(configs.store, (c) => c.open);
@@ -52,6 +63,7 @@ export function App({ contentRef }: Props) {
   let screen;
   if (starting) screen = <LoadingScreen />;
   else if (loadError) screen = <ErrorScreen text={loadError} onRetry={actions.startUp} startUp />;
+  else if (noGames) screen = <NoGamesScreen onRefresh={actions.startUp} />;
   else
     screen = (
       <div class="main" inert={!!open || settingsOpen}>

@@ -7,6 +7,7 @@ import { canInstall, installedMap, stillPending } from '../lib/state';
 import type { Game } from '../types';
 import { ErrorScreen } from './ErrorScreen';
 import { Hero } from './Hero';
+import { Icon } from './Icon';
 import { InstalledBar } from './InstalledBar';
 import { ModGrid, Skeleton } from './ModGrid';
 import { ReportNotice } from './ReportNotice';
@@ -60,6 +61,16 @@ export function GamePage({ game }: { game: Game }) {
         gameState={gameState}
         onSwitch={actions.setPackageEnabled}
       />
+    );
+  else if (tab === 'catalogue' && mods.length === 0)
+    list = (
+      <div class="empty">
+        <p>В каталоге пока нет модов для этой игры. Загляните позже или обновите список.</p>
+        <button type="button" class="pill small" onClick={actions.reloadGame}>
+          <Icon name="refresh" size={16} />
+          Обновить
+        </button>
+      </div>
     );
   else
     list = (

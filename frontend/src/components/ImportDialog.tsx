@@ -34,7 +34,7 @@ function ProfilePart({ profile, mods, installed, busy }: {
     return (
       <div class="profile-configs">
         <p class="code-sum">{configsQuestion(configs.length)}</p>
-        <ul class="deps code-list">
+        <ul class="deps code-list" tabIndex={0}>
           {configs.map((p) => (
             <li key={p}>
               <span class="code-name">{p}</span>
@@ -60,10 +60,10 @@ function ProfilePart({ profile, mods, installed, busy }: {
         {rows.filter((r) => r.mark === 'installed').length}
       </p>
       <p class="dlg-text">Версии из профиля не закрепляются: Дравна ставит новейшие.</p>
-      <ul class="deps code-list">
+      <ul class="deps code-list" tabIndex={0}>
         {rows.map((r) => (
           <li key={r.name} class={r.mark === 'installed' ? 'have' : r.mark}>
-            <span class="code-name">
+            <span class="code-name" title={r.label}>
               {r.label}
               {!r.enabled && ' (выключен)'}
             </span>
@@ -145,10 +145,12 @@ export function ImportDialog({ game }: { game: Game }) {
           <p class="code-sum">
             В списке {modsCount(shown.length)}, уже установлено: {shown.length - missing.length}
           </p>
-          <ul class="deps code-list">
+          <ul class="deps code-list" tabIndex={0}>
             {shown.map((n) => (
               <li key={n} class={have(n) ? 'have' : ''}>
-                <span class="code-name">{packageLabel(mods, n)}</span>
+                <span class="code-name" title={packageLabel(mods, n)}>
+                  {packageLabel(mods, n)}
+                </span>
                 {have(n) ? (
                   <span class="code-mark">
                     <Icon name="check" size={14} />

@@ -45,7 +45,7 @@ describe('mod card state control', () => {
   });
 
   it('shows the new version on the card and a spinner while it installs', () => {
-    expect(card('0.9.1', update).root.querySelector('.upd')?.textContent).toBe('Обновитьдо 1.0.0');
+    expect(card('0.9.1', update).root.querySelector('.upd')?.textContent).toBe('Обновить до 1.0.0');
     const busy = card('0.9.1', update, true).root.querySelector<HTMLButtonElement>('.upd');
     expect(busy?.disabled).toBe(true);
     expect(busy?.querySelector('.spin')).not.toBeNull();

@@ -33,8 +33,10 @@ function StateControl({ mod, installedVersion, update, busy, disabled, canInstal
         onClick={() => onUpdate(mod)}
       >
         {/* The version stays while it installs, so the button keeps its width. */}
-        {busy ? <span class="spin get-spin" aria-hidden="true" /> : <b>Обновить</b>}
-        <span class="upd-ver">до {update.latest}</span>
+        {busy ? <span class="spin get-spin" aria-hidden="true" /> : <b>Обновить</b>}{' '}
+        <span class="upd-ver" title={`до ${update.latest}`}>
+          до {update.latest}
+        </span>
       </button>
     );
   if (installedVersion)
@@ -69,7 +71,9 @@ export function ModCard(props: Props) {
         <span class="corner" />
       </span>
       <span class="card-body">
-        <span class="head card-name">{mod.name}</span>
+        <span class="head card-name" title={mod.name}>
+          {mod.name}
+        </span>
         <span class="card-desc">{mod.desc}</span>
         <span class="card-meta">
           {rarity && (
@@ -79,7 +83,11 @@ export function ModCard(props: Props) {
             </span>
           )}
           <span class="num">{mod.dlText}</span>
-          {tag && <span class="card-tag">{tag}</span>}
+          {tag && (
+            <span class="card-tag" title={tag}>
+              {tag}
+            </span>
+          )}
         </span>
       </span>
       {installedVersion && !isLoaderPackage(mod.pkg) && (

@@ -19,7 +19,7 @@ export function Toast() {
       </div>
     );
   return (
-    <div class="toasts">
+    <div class="toasts" role="region" aria-label="Сообщения">
       <div class="toast-live" role="status">
         {shown(false)}
       </div>

@@ -1,5 +1,6 @@
 import type { Tab } from '../lib/mods';
 import { useActions, usePage } from '../lib/page';
+import { groupDigits } from '../lib/numbers';
 import { installedCount } from '../lib/state';
 import { Icon } from './Icon';
 import './ToolRow.css';
@@ -38,7 +39,7 @@ export function ToolRow() {
       onKeyDown={onKey}
     >
       {label}
-      <span class="tab-n">{n}</span>
+      <span class="tab-n">{groupDigits(n)}</span>
     </button>
   );
   return (

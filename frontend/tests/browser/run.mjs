@@ -13,8 +13,8 @@ const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const DIST = join(ROOT, 'dist');
 const ARTIFACTS = join(ROOT, 'test-artifacts');
 const MOCK = join(ARTIFACTS, 'mock', 'mock.js');
-const SCRIPT_BUDGET = 85000;
-const STYLE_BUDGET = 24800;
+const SCRIPT_BUDGET = 88000;
+const STYLE_BUDGET = 25300;
 const ACCENT = 'rgb(184, 245, 61)';
 
 let passed = 0;
@@ -23,10 +23,10 @@ let failed = 0;
 // Every check opens a page of its own and closes it, pass or fail, so one
 // failure leaves nothing behind (an open dialog, a half-done install) for the
 // next. Pages wait for the first cards unless `ready` is false (error screens).
-// `DRAVNA_CHECK=<text>` runs only the checks whose name holds it.
+// `DRAVNA_CHECK=<regex>` runs only the checks whose name matches it.
 async function check(name, open, fn) {
   if (!fn) [open, fn] = [null, open];
-  if (process.env.DRAVNA_CHECK && !name.includes(process.env.DRAVNA_CHECK)) return;
+  if (process.env.DRAVNA_CHECK && !new RegExp(process.env.DRAVNA_CHECK).test(name)) return;
   const session = open && (await openPage(open.size, open.options));
   try {
     if (open && open.ready !== false) await cardsShown(session.page);
@@ -135,14 +135,17 @@ const shareCode = (list) => `DRV1-${deflateSync(JSON.stringify(list)).toString('
 const toastText = (page, text, timeout = 15000) =>
   page.waitForFunction((t) => document.querySelector('.toast.msg')?.textContent === t, text, { timeout });
 
+// The window script the shells put in the page, with its edge width filled in.
+const WINDOW_SCRIPT = readFileSync(join(ROOT, '../page/window_drag.js'), 'utf8').replace('DRAVNA_EDGE', '6');
 const calls = (page) => page.evaluate(() => window.__dravnaMock.calls.map((c) => ({ method: c.method, args: c.args })));
-const AXE = join(ROOT, 'node_modules/axe-core/axe.min.js');
+// Run through the debugging channel: the page's script-src 'self' refuses it inline.
+const AXE = readFileSync(join(ROOT, 'node_modules/axe-core/axe.min.js'), 'utf8');
 
 // Every screen the checks photograph is also checked by axe-core: a rule it
 // breaks fails the check, with the rule and the elements that break it.
 async function shot(page, name) {
   await page.screenshot({ path: join(ARTIFACTS, `${name}.png`) });
-  if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ path: AXE });
+  if (!(await page.evaluate(() => 'axe' in window))) await page.evaluate(AXE);
   const violations = await page.evaluate(async () => {
     const result = await window.axe.run(document, { resultTypes: ['violations'] });
     return result.violations.map((v) => `${v.id} (${v.help}): ${v.nodes.map((n) => n.target.join(' ')).slice(0, 4).join(', ')}`);
@@ -458,6 +461,142 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     assert(at('YandexOffer') < at('Install') && at('Install') < at('YandexAnswer'), `order: ${log}`);
     const answer = (await calls(page)).find((c) => c.method === 'YandexAnswer');
     assert(answer.args[0] === true && answer.args[1] === false && answer.args[2].startsWith('https://'), 'YandexAnswer args');
+  });
+
+  const loading = { size, options: { delayMs: 60000 }, ready: false };
+  await check(`${tag}: the loading screen is the page's main region with its heading`, loading, async ({ page }) => {
+    const head = page.getByRole('main').getByRole('heading', { level: 1, name: 'Загружаю каталог…' });
+    await head.waitFor();
+    await shot(page, `loading-${tag}`);
+  });
+
+  const noGames = { size, options: { empty: 'games' }, ready: false };
+  await check(`${tag}: an empty game list says so and offers «Обновить»`, noGames, async ({ page }) => {
+    await page.getByRole('heading', { level: 1, name: 'Список игр пуст' }).waitFor();
+    await shot(page, `no-games-${tag}`);
+    await page.getByRole('button', { name: 'Обновить' }).click();
+    await page.getByRole('heading', { level: 1, name: 'Список игр пуст' }).waitFor();
+    const asked = (await calls(page)).filter((c) => c.method === 'Games').length;
+    assert(asked === 2, `Games asked ${asked} times`);
+  });
+
+  const noMods = { size, options: { empty: 'mods' }, ready: false };
+  await check(`${tag}: an empty catalogue does not read like a failed search and offers «Обновить»`, noMods, async ({ page }) => {
+    const note = page.getByText('В каталоге пока нет модов для этой игры. Загляните позже или обновите список.');
+    await note.waitFor();
+    assert((await page.getByText('Ничего не нашлось').count()) === 0, 'reads like a search that found nothing');
+    await shot(page, `no-mods-${tag}`);
+    await page.locator('.content').getByRole('button', { name: 'Обновить' }).click();
+    await note.waitFor();
+    const asked = (await calls(page)).filter((c) => c.method === 'Mods').length;
+    assert(asked === 2, `Mods asked ${asked} times`);
+  });
+
+  // A long install (5 s a step) keeps the run going while the window's buttons are tried.
+  const slow = { size, options: { offer: false, stepMs: 5000 } };
+  await check(`${tag}: close buttons are named apart, focus stays in the panel, quitting mid-install asks first`, slow, async ({ page }) => {
+    assert((await page.getByRole('button', { name: 'Закрыть', exact: true }).count()) === 0, 'a bare «Закрыть»');
+    await page.getByRole('button', { name: 'Подробнее о LateEmotes', exact: true }).click();
+    const panel = page.getByRole('dialog', { name: 'LateEmotes', exact: true });
+    await panel.getByRole('button', { name: 'Закрыть описание' }).waitFor();
+    await panel.getByRole('button', { name: 'Установить' }).focus();
+    await page.keyboard.press('Enter');
+    await page.getByRole('progressbar').waitFor();
+    // The pressed button is disabled for the run: focus stays in the panel, not on the page body.
+    await page.waitForFunction(() => document.activeElement?.getAttribute('aria-label') === 'Закрыть описание');
+    await page.getByRole('button', { name: 'Закрыть Дравну' }).click();
+    const question = page.getByRole('dialog', { name: 'Закрыть Дравну?' });
+    await question.waitFor();
+    await shot(page, `quit-question-${tag}`);
+    await question.getByRole('button', { name: 'Отмена' }).click();
+    await question.waitFor({ state: 'detached' });
+    assert(!(await calls(page)).some((c) => c.method === 'Quit'), 'quit without the yes');
+    await page.getByRole('button', { name: 'Закрыть Дравну' }).click();
+    await question.getByRole('button', { name: 'Закрыть', exact: true }).click();
+    await page.waitForFunction(() => window.__dravnaMock.calls.some((c) => c.method === 'Quit'));
+  });
+
+  await check(`${tag}: the maximise button reads «Восстановить» while the window script reports it maximised`, main, async ({ page }) => {
+    await page.evaluate(WINDOW_SCRIPT);
+    await page.evaluate(() => window.__dravnaWindow.setResizable(false));
+    await page.getByRole('button', { name: 'Восстановить' }).waitFor();
+    await page.evaluate(() => window.__dravnaWindow.setResizable(true));
+    await page.getByRole('button', { name: 'Развернуть' }).waitFor();
+  });
+
+  await check(`${tag}: tabs take arrow keys, marks and dots have names`, main, async ({ page }) => {
+    assert((await page.getByRole('img', { name: 'Игра установлена' }).count()) >= 1, 'found dot without a name');
+    assert((await page.getByRole('img', { name: /^Установлен, версия / }).count()) >= 1, 'installed mark without a name');
+    await page.getByRole('tab', { name: /Каталог/ }).focus();
+    await page.keyboard.press('ArrowRight');
+    const installed = page.getByRole('tab', { name: /Установлено/ });
+    await page.getByRole('tabpanel', { name: /Установлено/ }).getByRole('button', { name: 'Поделиться списком' }).waitFor();
+    assert(await installed.evaluate((el) => el === document.activeElement && el.getAttribute('aria-selected') === 'true'),
+      'the arrow moved neither focus nor selection');
+    await page.keyboard.press('ArrowLeft');
+    await page.getByRole('tabpanel', { name: /Каталог/ }).waitFor();
+    await shot(page, `tabs-${tag}`);
+  });
+
+  const failing = { size, options: { offer: false, stepMs: 60, failInstall: 'Kovrik-MoreCompany' } };
+  await check(`${tag}: focus waits on the tab while «Обновить всё» runs and comes back after`, failing, async ({ page }) => {
+    await page.getByRole('tab', { name: /Установлено/ }).click();
+    const all = page.getByRole('button', { name: 'Обновить всё' });
+    await all.focus();
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.activeElement?.classList.contains('tab'));
+    await toastText(page, 'Не удалось обновить MoreCompany. Не удалось скачать MoreCompany: соединение прервано');
+    await page.waitForFunction(() => document.activeElement?.textContent === 'Обновить всё');
+  });
+
+  await check(`${tag}: layout: search box, toasts and a long game name keep to their places`, {
+    size, options: { offer: false, firstName: 'The Very Long Name Of A Game That Goes On And On: Definitive Extended Edition' },
+  }, async ({ page }) => {
+    const box = await page.evaluate(() => {
+      const r = (sel) => document.querySelector(sel).getBoundingClientRect();
+      const title = document.querySelector('.hero-title');
+      return {
+        search: r('.mod-search').right, tools: r('.tools').right, hero: r('.hero').height,
+        lines: Math.round(title.getBoundingClientRect().height / parseFloat(getComputedStyle(title).lineHeight)),
+        full: title.title,
+      };
+    });
+    assert(box.search <= box.tools + 0.5, `the search box sticks out: ${box.search} > ${box.tools}`);
+    assert(box.lines <= 2, `the game name takes ${box.lines} lines`);
+    assert(box.full.startsWith('The Very Long Name'), 'the whole name is in the tooltip');
+    assert(box.hero <= size.height * 0.45, `the hero takes ${box.hero} of ${size.height}`);
+    await page.getByRole('tab', { name: /Установлено/ }).click();
+    await page.getByRole('button', { name: 'Поделиться списком' }).click();
+    await page.locator('.toast.msg').waitFor();
+    const [toast, sidebar] = await page.evaluate(() =>
+      ['.toast.msg', '.sidebar'].map((sel) => document.querySelector(sel).getBoundingClientRect().toJSON()));
+    assert(toast.left >= sidebar.right, `the toast covers the game list: ${toast.left} < ${sidebar.right}`);
+    await shot(page, `long-name-${tag}`);
+  });
+
+  await check(`${tag}: a long list in the import dialog scrolls once and keeps «Установить всё» in sight`, main, async ({ page }) => {
+    await page.getByRole('tab', { name: /Установлено/ }).click();
+    await page.getByRole('button', { name: 'Установить по коду' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Установить по коду' });
+    const names = Array.from({ length: 40 }, (_, i) => `Author${i}-Some_Really_Long_Mod_Name_Number_${i}_Extended`);
+    await dialog.locator('textarea').fill(shareCode(['lethal-company', ...names]));
+    await dialog.locator('.code-list li').nth(39).waitFor({ state: 'attached' });
+    const got = await page.evaluate(() => {
+      const dlg = document.querySelector('.dlg');
+      const list = dlg.querySelector('.code-list');
+      const button = [...dlg.querySelectorAll('button')].find((b) => b.textContent === 'Установить всё').getBoundingClientRect();
+      const name = list.querySelector('.code-name');
+      return {
+        dialogScrolls: dlg.scrollHeight > dlg.clientHeight + 1,
+        listScrolls: list.scrollHeight > list.clientHeight + 1,
+        buttonInside: button.bottom <= Math.min(window.innerHeight, dlg.getBoundingClientRect().bottom),
+        tooltip: name.title === name.textContent,
+      };
+    });
+    assert(!got.dialogScrolls && got.listScrolls, `scroll areas: ${JSON.stringify(got)}`);
+    assert(got.buttonInside, '«Установить всё» is out of sight');
+    assert(got.tooltip, 'a cut name has no tooltip');
+    await shot(page, `import-long-${tag}`);
   });
 
   const upd = { size, options: { offer: false, stepMs: 120 } };

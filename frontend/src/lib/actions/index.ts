@@ -41,6 +41,7 @@ export function createActions({ call, store, timers, scrollContentTop, clipboard
     // The catalogue and the selected game
     startUp: () => catalogue.startUp(c),
     selectGame: (id: string) => catalogue.selectGame(c, id),
+    reloadGame: () => catalogue.selectGame(c, store.get().selectedGameId, true),
     refreshGameState: (id?: string) => catalogue.refreshGameState(c, id),
     backgroundRefresh: () => catalogue.backgroundRefresh(c),
     checkUpdates: () => catalogue.checkUpdates(c),
