@@ -12,6 +12,8 @@ import { keepFocus } from './lib/keepFocus';
 import { App } from './components/App';
 
 const REFRESH_MS = 8000;
+// Where the start goes, read by the browser run: the script running, the first render done.
+performance.mark('dravna-script');
 
 const store = createStore(initialState());
 const contentRef: { current: HTMLElement | null } = { current: null };
@@ -48,6 +50,7 @@ render(
   </PageContext.Provider>,
   root,
 );
+performance.mark('dravna-rendered');
 announcePainted();
 keepFocus(store);
 
@@ -61,11 +64,16 @@ const refresh = () => {
   void report.poll();
 };
 const timer = window.setInterval(refresh, REFRESH_MS);
-window.addEventListener('focus', refresh);
+// Back in the window: a release published meanwhile is looked for too.
+const focused = () => {
+  refresh();
+  actions.onFocus();
+};
+window.addEventListener('focus', focused);
 window.addEventListener('pagehide', () => {
   unsubscribe.forEach((off) => off());
   window.clearInterval(timer);
-  window.removeEventListener('focus', refresh);
+  window.removeEventListener('focus', focused);
 });
 
 void actions.startUp();

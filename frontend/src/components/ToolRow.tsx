@@ -2,6 +2,7 @@ import type { Tab } from '../lib/mods';
 import { useActions, usePage } from '../lib/page';
 import { groupDigits } from '../lib/numbers';
 import { installedCount } from '../lib/state';
+import { CodeButton } from './CodeButton';
 import { Icon } from './Icon';
 import './ToolRow.css';
 
@@ -63,6 +64,7 @@ export function ToolRow() {
           onInput={(e) => actions.setModQuery(e.currentTarget.value)}
         />
       </label>
+      <CodeButton />
     </div>
   );
 }
