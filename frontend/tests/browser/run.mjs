@@ -294,6 +294,7 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     const toolsWidth = (await page.locator('.tools').boundingBox()).width;
     await page.locator('.game', { hasText: 'PEAK' }).click();
     await page.getByText('Дравна пока не умеет устанавливать моды для этой игры').waitFor();
+    await shot(page, `unsupported-${tag}`);
     const shortWidth = (await page.locator('.tools').boundingBox()).width;
     assert(shortWidth === toolsWidth, `a page without a scroll bar is wider: ${toolsWidth} -> ${shortWidth}`);
     await page.getByRole('button', { name: 'Инструкция на сайте' }).click();
@@ -307,6 +308,7 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
       `first-run note: ${await firstRun.textContent()}`);
     await page.getByRole('tab', { name: /Установлено/ }).click();
     await page.getByText('Здесь появятся моды, которые вы установите через Дравну.', { exact: false }).waitFor();
+    await shot(page, `installed-empty-${tag}`);
     const urls = (await calls(page)).filter((c) => c.method === 'OpenURL').map((c) => c.args[0]);
     assert(urls.join() === 'https://dravna.ru/peak/kak-ustanovit-mody/', `OpenURL: ${urls}`);
     await page.locator('.game', { hasText: 'Lethal Company' }).click();
@@ -579,6 +581,14 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
       ['.toast.msg', '.sidebar'].map((sel) => document.querySelector(sel).getBoundingClientRect().toJSON()));
     assert(toast.left >= sidebar.right, `the toast covers the game list: ${toast.left} < ${sidebar.right}`);
     await shot(page, `long-name-${tag}`);
+    await page.getByRole('button', { name: 'Установить по коду' }).click();
+    // The text's own box (a range over it), not the element's with its padding.
+    const [kicker, x] = await page.evaluate(() => {
+      const text = document.createRange();
+      text.selectNodeContents(document.querySelector('.dlg .kicker'));
+      return [text.getBoundingClientRect().toJSON(), document.querySelector('.dlg .dlg-x').getBoundingClientRect().toJSON()];
+    });
+    assert(kicker.right <= x.left || kicker.top >= x.bottom, `the game name runs under the ×: ${JSON.stringify([kicker, x])}`);
   });
 
   await check(`${tag}: a long list in the import dialog scrolls once and keeps «Установить всё» in sight`, main, async ({ page }) => {
