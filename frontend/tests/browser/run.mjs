@@ -13,7 +13,7 @@ const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const DIST = join(ROOT, 'dist');
 const ARTIFACTS = join(ROOT, 'test-artifacts');
 const MOCK = join(ARTIFACTS, 'mock', 'mock.js');
-const SCRIPT_BUDGET = 91500;
+const SCRIPT_BUDGET = 89000;
 const STYLE_BUDGET = 25300;
 const ACCENT = 'rgb(184, 245, 61)';
 
@@ -582,6 +582,7 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     assert(toast.left >= sidebar.right, `the toast covers the game list: ${toast.left} < ${sidebar.right}`);
     await shot(page, `long-name-${tag}`);
     await page.getByRole('button', { name: 'Установить по коду' }).click();
+    await page.getByRole('dialog', { name: 'Установить по коду' }).waitFor();
     // The text's own box (a range over it), not the element's with its padding.
     const [kicker, x] = await page.evaluate(() => {
       const text = document.createRange();
