@@ -57,6 +57,8 @@
     setResizable(value) {
       resizable = value;
       if (!value) showCursor('');
+      // The page names its maximise button after it («Развернуть» / «Восстановить»).
+      window.dispatchEvent(new CustomEvent('dravna-window', { detail: { maximised: !value } }));
     },
   };
 })(DRAVNA_EDGE);

@@ -8,6 +8,7 @@ import { PageContext } from './lib/page';
 import { createReportActions, ReportActionsContext } from './lib/reportActions';
 import { initialState } from './lib/state';
 import { createStore } from './lib/store';
+import { keepFocus } from './lib/keepFocus';
 import { App } from './components/App';
 
 const REFRESH_MS = 8000;
@@ -51,6 +52,7 @@ render(
 );
 performance.mark('dravna-rendered');
 announcePainted();
+keepFocus(store);
 
 const unsubscribe = [
   on('progress', actions.onProgress),

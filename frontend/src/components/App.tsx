@@ -9,6 +9,7 @@ import { GameList } from './GameList';
 import { GamePage } from './GamePage';
 import { LoadingScreen } from './LoadingScreen';
 import { ModDetails } from './ModDetails';
+import { NoGamesScreen } from './NoGamesScreen';
 import { OfferDialog } from './OfferDialog';
 import { QuestionDialog } from './QuestionDialog';
 import { ShareDialog } from './ShareDialog';
@@ -27,9 +28,19 @@ interface Props {
 
 export function App({ contentRef }: Props) {
   const actions = useActions();
-  const [starting, loadError, game, openMod, importOpen, offerOpen, shareCode, question] = usePage(
+  const [starting, loadError, game, openMod, importOpen, offerOpen, shareCode, question, noGames] = usePage(
     (s) =>
-      [s.loading && s.games.length === 0, s.loadError, selectedGame(s), s.openMod, s.importOpen, s.offerDialogOpen, s.shareCode, s.question] as const,
+      [
+        s.loading && s.games.length === 0,
+        s.loadError,
+        selectedGame(s),
+        s.openMod,
+        s.importOpen,
+        s.offerDialogOpen,
+        s.shareCode,
+        s.question,
+        !s.loading && s.games.length === 0,
+      ] as const,
   );
   const configs = useConfigs();
   const settingsOpen = useSelect(configs.store, (c) => c.open);
@@ -55,7 +66,8 @@ export function App({ contentRef }: Props) {
 
   let screen;
   if (starting) screen = <LoadingScreen />;
-  else if (loadError) screen = <ErrorScreen text={loadError} onRetry={actions.startUp} />;
+  else if (loadError) screen = <ErrorScreen text={loadError} onRetry={actions.startUp} startUp />;
+  else if (noGames) screen = <NoGamesScreen onRefresh={actions.startUp} />;
   else
     screen = (
       <div class="main" inert={!!open || settingsOpen}>

@@ -179,7 +179,7 @@ export function ConfigEditor({ editor }: { editor: Editor }) {
     <>
       <div class="backdrop cfg-back" onClick={editor.close} />
       <div class="cfg" role="dialog" aria-label="Настройки модов">
-        <button type="button" class="x" aria-label="Закрыть" onClick={editor.close}>
+        <button type="button" class="x" aria-label="Закрыть настройки" onClick={editor.close}>
           <Icon name="close" />
         </button>
         <div class="cfg-top">

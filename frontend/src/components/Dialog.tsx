@@ -9,12 +9,14 @@ interface Props {
   labelledBy: string;
   // Without it the dialog is left only through its own controls.
   onClose?: () => void;
+  // The close button's name, apart from the window's and the panel's «Закрыть».
+  closeLabel?: string;
   children: ComponentChildren;
 }
 
 // A modal box over the whole window. A closable one also closes on Escape, its
 // close button and a click beside it, and hands the focus back to its opener.
-export function Dialog({ class: cls, labelledBy, onClose, children }: Props) {
+export function Dialog({ class: cls, labelledBy, onClose, closeLabel = 'Закрыть окно', children }: Props) {
   useReturnFocus();
   useEffect(() => {
     if (!onClose) return;
@@ -28,7 +30,7 @@ export function Dialog({ class: cls, labelledBy, onClose, children }: Props) {
     <div class="dlg-back" onClick={(e) => e.target === e.currentTarget && onClose?.()}>
       <div class={`dlg ${cls}`} role="dialog" aria-modal="true" aria-labelledby={labelledBy}>
         {onClose && (
-          <button type="button" class="x dlg-x" aria-label="Закрыть" onClick={onClose}>
+          <button type="button" class="x dlg-x" aria-label={closeLabel} onClick={onClose}>
             <Icon name="close" />
           </button>
         )}

@@ -27,7 +27,7 @@ export function GameItem({ game, current, found, onSelect }: Props) {
         <span class="game-name">{game.name}</span>
         <span class="game-sub">{game.supported ? modsCount(game.mods) : 'скоро в Дравне'}</span>
       </span>
-      {found && <span class="game-dot" title="Игра установлена" />}
+      {found && <span class="game-dot" role="img" aria-label="Игра установлена" title="Игра установлена" />}
     </button>
   );
 }

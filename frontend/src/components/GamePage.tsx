@@ -8,6 +8,7 @@ import { canInstall, installedMap, stillPending } from '../lib/state';
 import type { Game } from '../types';
 import { ErrorScreen } from './ErrorScreen';
 import { Hero } from './Hero';
+import { Icon } from './Icon';
 import { InstalledBar } from './InstalledBar';
 import { ModGrid, Skeleton } from './ModGrid';
 import { PlainCard } from './PlainCard';
@@ -86,6 +87,16 @@ export function GamePage({ game }: { game: Game }) {
         )}
       </>
     );
+  else if (tab === 'catalogue' && mods.length === 0)
+    list = (
+      <div class="empty">
+        <p>В каталоге пока нет модов для этой игры. Загляните позже или обновите список.</p>
+        <button type="button" class="pill small" onClick={actions.reloadGame}>
+          <Icon name="refresh" size={16} />
+          Обновить
+        </button>
+      </div>
+    );
   else
     list = (
       <p class="empty">
@@ -102,15 +113,17 @@ export function GamePage({ game }: { game: Game }) {
       {!error && (
         <ToolRow />
       )}
-      {tab === 'installed' && !error && !loading && installable && (
-        <InstalledBar game={game} />
-      )}
-      {tab === 'installed' && bepinex && (
-        <button type="button" class="pill small gp-settings" onClick={() => void configs.open(game.id)}>
-          Настройки модов
-        </button>
-      )}
-      {list}
+      <div role="tabpanel" id="mods-panel" aria-labelledby={error ? undefined : `tab-${tab}`}>
+        {tab === 'installed' && !error && !loading && installable && (
+          <InstalledBar game={game} />
+        )}
+        {tab === 'installed' && bepinex && (
+          <button type="button" class="pill small gp-settings" onClick={() => void configs.open(game.id)}>
+            Настройки модов
+          </button>
+        )}
+        {list}
+      </div>
     </div>
   );
 }

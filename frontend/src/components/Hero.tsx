@@ -79,7 +79,9 @@ export function Hero({ game }: { game: Game }) {
       <div class="hero-shade" />
       <div class="hero-body">
         <div class="kicker">Моды для игры</div>
-        <h1 class="head hero-title">{game.name}</h1>
+        <h1 class="head hero-title" title={game.name}>
+          {game.name}
+        </h1>
         {game.blurb && <p class="hero-blurb">{game.blurb}</p>}
         <div class="hero-actions">
           <HeroActions game={game} gameState={gameState} actions={actions} />

@@ -35,7 +35,7 @@ function ProfilePart({ profile, mods, installed, busy }: {
     return (
       <div class="profile-configs">
         <p class="code-sum">{configsQuestion(configs.length)}</p>
-        <ul class="deps code-list">
+        <ul class="deps code-list" tabIndex={0}>
           {configs.map((p) => (
             <li key={p}>
               <span class="code-name">{p}</span>
@@ -68,10 +68,10 @@ function ProfilePart({ profile, mods, installed, busy }: {
         {rows.filter((r) => r.mark === 'installed').length}
       </p>
       <p class="dlg-text">Версии из профиля не закрепляются: Дравна устанавливает новейшие.</p>
-      <ul class="deps code-list">
+      <ul class="deps code-list" tabIndex={0}>
         {rows.map((r) => (
           <li key={r.name} class={r.mark === 'installed' ? 'have' : r.mark}>
-            <span class="code-name">
+            <span class="code-name" title={r.label}>
               <bdi>{r.label}</bdi>
               {!r.enabled && ' (выключен)'}
             </span>
@@ -125,7 +125,7 @@ export function ImportDialog({ game }: { game: Game }) {
   const listed = (name: string) => !!findPackage(mods, name, (m) => m.pkg);
 
   return (
-    <Dialog class="code-dlg" labelledBy="import-title" onClose={onClose}>
+    <Dialog class="code-dlg" labelledBy="import-title" onClose={onClose} closeLabel="Закрыть окно кода">
       <div class="kicker">{game.name}</div>
       <h2 class="head dlg-title" id="import-title">
         Установить по коду
@@ -154,10 +154,10 @@ export function ImportDialog({ game }: { game: Game }) {
           <p class="code-sum">
             В списке {modsCount(shown.length)}, уже установлено: {shown.length - missing.length}
           </p>
-          <ul class="deps code-list">
+          <ul class="deps code-list" tabIndex={0}>
             {shown.map((n) => (
               <li key={n} class={have(n) ? 'have' : listed(n) ? '' : 'unknown'}>
-                <span class="code-name">
+                <span class="code-name" title={shownName(packageLabel(mods, n))}>
                   <bdi>{shownName(packageLabel(mods, n))}</bdi>
                 </span>
                 {have(n) ? (

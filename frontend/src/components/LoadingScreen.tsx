@@ -2,11 +2,11 @@ import './Screens.css';
 
 export function LoadingScreen() {
   return (
-    <div class="screen" role="status">
-      <div class="screen-box">
+    <main class="screen">
+      <div class="screen-box" role="status">
         <span class="spin screen-spin" aria-hidden="true" />
-        <div>Загружаю каталог…</div>
+        <h1 class="screen-title">Загружаю каталог…</h1>
       </div>
-    </div>
+    </main>
   );
 }

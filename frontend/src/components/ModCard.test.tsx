@@ -31,7 +31,8 @@ function card(installedVersion: string, upd: Update | undefined, busy = false, o
 
 describe('mod card state control', () => {
   it.each<[string, string, Update | undefined, string, string]>([
-    ['a newer release replaces the installed mark', '0.9.1', update, 'Обновить MoreCompany до 1.0.0', 'update'],
+    // The name starts with the visible «Обновить до 1.0.0», so speech input finds it.
+    ['a newer release replaces the installed mark', '0.9.1', update, 'Обновить до 1.0.0: MoreCompany', 'update'],
     ['installed and current: the mark', '1.0.0', undefined, '', ''],
     ['not installed: install, whatever an update says', '', update, 'Установить MoreCompany', 'install'],
   ])('%s', (_, installed, upd, label, press) => {
@@ -44,7 +45,7 @@ describe('mod card state control', () => {
   });
 
   it('shows the new version on the card and a spinner while it installs', () => {
-    expect(card('0.9.1', update).root.querySelector('.upd')?.textContent).toBe('Обновитьдо 1.0.0');
+    expect(card('0.9.1', update).root.querySelector('.upd')?.textContent).toBe('Обновить до 1.0.0');
     const busy = card('0.9.1', update, true).root.querySelector<HTMLButtonElement>('.upd');
     expect(busy?.disabled).toBe(true);
     expect(busy?.querySelector('.spin')).not.toBeNull();

@@ -27,19 +27,21 @@ function StateControl({ mod, installedVersion, update, busy, disabled, canInstal
       <button
         type="button"
         class={`upd${busy ? ' busy' : ''}`}
-        aria-label={`Обновить ${mod.name} до ${update.latest}`}
+        aria-label={`Обновить до ${update.latest}: ${mod.name}`}
         title={`Установлена версия ${installedVersion}`}
         disabled={busy || disabled}
         onClick={() => onUpdate(mod)}
       >
         {/* The version stays while it installs, so the button keeps its width. */}
-        {busy ? <span class="spin get-spin" aria-hidden="true" /> : <b>Обновить</b>}
-        <span class="upd-ver">до {update.latest}</span>
+        {busy ? <span class="spin get-spin" aria-hidden="true" /> : <b>Обновить</b>}{' '}
+        <span class="upd-ver" title={`до ${update.latest}`}>
+          до {update.latest}
+        </span>
       </button>
     );
   if (installedVersion)
     return (
-      <span class="badge" title={`Установлен, версия ${installedVersion}`}>
+      <span class="badge" role="img" aria-label={`Установлен, версия ${installedVersion}`} title={`Установлен, версия ${installedVersion}`}>
         <Icon name="check" size={16} />
       </span>
     );
@@ -69,7 +71,9 @@ export function ModCard(props: Props) {
         <span class="corner" />
       </span>
       <span class="card-body">
-        <span class="head card-name">{mod.name}</span>
+        <span class="head card-name" title={mod.name}>
+          {mod.name}
+        </span>
         <span class="card-desc">{mod.desc}</span>
         <span class="card-meta">
           {rarity && (
@@ -79,7 +83,11 @@ export function ModCard(props: Props) {
             </span>
           )}
           <span class="num">{mod.dlText}</span>
-          {tag && <span class="card-tag">{tag}</span>}
+          {tag && (
+            <span class="card-tag" title={tag}>
+              {tag}
+            </span>
+          )}
         </span>
       </span>
       {installedVersion && !isLoaderPackage(mod.pkg) && (

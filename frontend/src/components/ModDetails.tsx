@@ -65,7 +65,7 @@ export function ModDetails({ mod, gameId }: { mod: Mod; gameId: string }) {
     <>
       <div class="backdrop" onClick={onClose} />
       <div class={`details ${rarityClass(mod.rarity)}`} role="dialog" aria-label={mod.name} ref={panelRef}>
-        <button type="button" class="x" aria-label="Закрыть" onClick={onClose} ref={closeRef}>
+        <button type="button" class="x" aria-label="Закрыть описание" onClick={onClose} ref={closeRef}>
           <Icon name="close" />
         </button>
         <div class="d-head">

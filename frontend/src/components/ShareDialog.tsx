@@ -13,7 +13,7 @@ export function ShareDialog({ code, onClose }: { code: string; onClose: () => vo
     field.current?.select();
   }, []);
   return (
-    <Dialog class="code-dlg" labelledBy="share-title" onClose={onClose}>
+    <Dialog class="code-dlg" labelledBy="share-title" onClose={onClose} closeLabel="Закрыть окно кода">
       <div class="kicker">Поделиться списком</div>
       <h2 class="head dlg-title" id="share-title">
         Код списка модов

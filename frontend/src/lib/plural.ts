@@ -1,3 +1,5 @@
+import { groupDigits } from './numbers';
+
 const rules = new Intl.PluralRules('ru');
 
 // A Russian noun after a number takes one of three forms: 1 мод, 2 мода,
@@ -9,7 +11,7 @@ export function plural(n: number, one: string, few: string, many: string): strin
   return few;
 }
 
-export const modsCount = (n: number) => `${n} ${plural(n, 'мод', 'мода', 'модов')}`;
+export const modsCount = (n: number) => `${groupDigits(n)} ${plural(n, 'мод', 'мода', 'модов')}`;
 
 // The verb agrees with the number too: "Обновлён 21 мод", "Обновлено 3 мода".
 export const modsDone = (n: number, one: string, other: string) => `${plural(n, one, other, other)} ${modsCount(n)}`;

@@ -16,6 +16,8 @@ export interface MockOptions {
   failInstall?: string; // a package whose Install fails
   report?: boolean; // GameReport tells of failed mods in Lethal Company's last run
   big?: { mods: number; installed: number }; // adds a found game with this many mods, so many installed
+  empty?: 'games' | 'mods'; // Games, or every game's Mods, answer an empty list
+  firstName?: string; // the first game's name, for long names
 }
 
 type Emit = (event: string, data: unknown) => void;
@@ -143,6 +145,7 @@ export function createWorld(options: MockOptions, emit: Emit) {
     loader: 'bepinex',
     supported,
   }));
+  if (opt.firstName) games[0].name = opt.firstName;
   const mods: Record<string, Mod[]> = {};
   games.forEach((g, i) => (mods[g.id] = makeMods(g.id, GAMES[i][3], Math.max(0, g.mods - 3))));
 
@@ -308,7 +311,7 @@ export function createWorld(options: MockOptions, emit: Emit) {
         failGames--;
         throw new Error('Error: нет связи с dravna.ru: превышено время ожидания ответа');
       }
-      return games;
+      return opt.empty === 'games' ? [] : games;
     },
     Info: () => ({ version: '0.1.0', lastGame }),
     FoundGames: () => games.filter((g) => g.supported && folders[g.id]).map((g) => g.id),
@@ -317,7 +320,7 @@ export function createWorld(options: MockOptions, emit: Emit) {
         failMods--;
         throw new Error('нет связи с dravna.ru: превышено время ожидания ответа');
       }
-      return mods[id] ?? null;
+      return opt.empty === 'mods' ? [] : (mods[id] ?? null);
     },
     GameState: (id: string) => {
       find(id);

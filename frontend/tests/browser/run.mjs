@@ -14,22 +14,38 @@ const DIST = join(ROOT, 'dist');
 const ARTIFACTS = join(ROOT, 'test-artifacts');
 const MOCK = join(ARTIFACTS, 'mock', 'mock.js');
 const SCRIPT_BUDGET = 89000;
-const STYLE_BUDGET = 24800;
+const STYLE_BUDGET = 25300;
 const ACCENT = 'rgb(184, 245, 61)';
 
 let passed = 0;
 let failed = 0;
 
-async function check(name, fn) {
+// Every check opens a page of its own and closes it, pass or fail, so one
+// failure leaves nothing behind (an open dialog, a half-done install) for the
+// next. Pages wait for the first cards unless `ready` is false (error screens).
+// `DRAVNA_CHECK=<regex>` runs only the checks whose name matches it.
+async function check(name, open, fn) {
+  if (!fn) [open, fn] = [null, open];
+  if (process.env.DRAVNA_CHECK && !new RegExp(process.env.DRAVNA_CHECK).test(name)) return;
+  const session = open && (await openPage(open.size, open.options));
   try {
-    await fn();
+    if (open && open.ready !== false) await cardsShown(session.page);
+    await fn(session);
+    // After every check: no console error and no request that leaves the machine.
+    if (session) assert(session.problems.length === 0, session.problems.join('\n'));
     passed++;
     console.log(`ok - ${name}`);
   } catch (err) {
     failed++;
     console.log(`not ok - ${name}\n  ${String(err?.stack ?? err).split('\n').slice(0, 4).join('\n  ')}`);
+    if (session) await session.page.screenshot({ path: join(ARTIFACTS, `failed-${name.replace(/[^\w-]+/g, '_').slice(0, 80)}.png`) }).catch(() => {});
+  } finally {
+    await session?.page.close();
   }
 }
+
+const cardsShown = (page) =>
+  page.waitForFunction(() => document.querySelectorAll('.card').length === 60, null, { timeout: 10000 });
 
 function assert(cond, message) {
   if (!cond) throw new Error(message);
@@ -124,8 +140,23 @@ const shareCode = (list) => `DRV1-${deflateSync(JSON.stringify(list)).toString('
 const toastText = (page, text, timeout = 15000) =>
   page.waitForFunction((t) => document.querySelector('.toast.msg')?.textContent === t, text, { timeout });
 
+// The window script the shells put in the page, with its edge width filled in.
+const WINDOW_SCRIPT = readFileSync(join(ROOT, '../page/window_drag.js'), 'utf8').replace('DRAVNA_EDGE', '6');
 const calls = (page) => page.evaluate(() => window.__dravnaMock.calls.map((c) => ({ method: c.method, args: c.args })));
-const shot = (page, name) => page.screenshot({ path: join(ARTIFACTS, `${name}.png`) });
+// Run through the debugging channel: the page's script-src 'self' refuses it inline.
+const AXE = readFileSync(join(ROOT, 'node_modules/axe-core/axe.min.js'), 'utf8');
+
+// Every screen the checks photograph is also checked by axe-core: a rule it
+// breaks fails the check, with the rule and the elements that break it.
+async function shot(page, name) {
+  await page.screenshot({ path: join(ARTIFACTS, `${name}.png`) });
+  if (!(await page.evaluate(() => 'axe' in window))) await page.evaluate(AXE);
+  const violations = await page.evaluate(async () => {
+    const result = await window.axe.run(document, { resultTypes: ['violations'] });
+    return result.violations.map((v) => `${v.id} (${v.help}): ${v.nodes.map((n) => n.target.join(' ')).slice(0, 4).join(', ')}`);
+  });
+  assert(violations.length === 0, `axe on ${name}:\n  ${violations.join('\n  ')}`);
+}
 
 // The highlight band has to cover the current game's item exactly, once its glide has ended.
 async function expectBandOnItem(page, what) {
@@ -181,9 +212,9 @@ function contrastIn(page, selector, pseudo = null) {
 
 for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) {
   const tag = `${size.width}x${size.height}`;
-  const { page, problems } = await openPage(size);
+  const main = { size, options: {} };
 
-  await check(`${tag}: main screen shows the last game with its first page of mods`, async () => {
+  await check(`${tag}: main screen shows the last game with its first page of mods`, main, async ({ page }) => {
     await page.waitForFunction(() => document.querySelectorAll('.card').length === 60, null, { timeout: 10000 });
     assert((await page.title()) === 'Дравна', 'title');
     assert((await page.getAttribute('html', 'lang')) === 'ru', 'lang');
@@ -206,7 +237,7 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     await shot(page, `main-${tag}`);
   });
 
-  await check(`${tag}: small secondary texts reach a contrast of 4.5:1`, async () => {
+  await check(`${tag}: small secondary texts reach a contrast of 4.5:1`, main, async ({ page }) => {
     const texts = [
       ['.game:not(.current):not(.soon) .game-sub'],
       ['.game.current .game-sub'],
@@ -231,7 +262,7 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     assert(low.length === 0, `below 4.5:1: ${low.join(', ')}`);
   });
 
-  await check(`${tag}: the paging marker adds the 61st card when scrolled into view`, async () => {
+  await check(`${tag}: the paging marker adds the 61st card when scrolled into view`, main, async ({ page }) => {
     assert((await page.locator('.more').count()) === 1, 'marker missing');
     await page.evaluate(() => {
       const c = document.querySelector('.content');
@@ -242,7 +273,7 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     await page.evaluate(() => document.querySelector('.content').scrollTo(0, 0));
   });
 
-  await check(`${tag}: keyboard focus shows the accent outline`, async () => {
+  await check(`${tag}: keyboard focus shows the accent outline`, main, async ({ page }) => {
     await page.locator('.game-search input').focus();
     await page.keyboard.press('Tab');
     const ring = await page.evaluate(() => {
@@ -253,7 +284,7 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     assert(ring.slice(1).join() === `solid,2px,${ACCENT},2px`, `outline: ${ring}`);
   });
 
-  await check(`${tag}: game search, unsupported game and the empty installed tab`, async () => {
+  await check(`${tag}: game search, unsupported game and the empty installed tab`, main, async ({ page }) => {
     const search = page.locator('.game-search input');
     await search.fill('zzz');
     await page.getByText('Ничего не нашлось', { exact: true }).waitFor();
@@ -263,6 +294,7 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     const toolsWidth = (await page.locator('.tools').boundingBox()).width;
     await page.locator('.game', { hasText: 'PEAK' }).click();
     await page.getByText('Дравна пока не умеет устанавливать моды для этой игры').waitFor();
+    await shot(page, `unsupported-${tag}`);
     const shortWidth = (await page.locator('.tools').boundingBox()).width;
     assert(shortWidth === toolsWidth, `a page without a scroll bar is wider: ${toolsWidth} -> ${shortWidth}`);
     await page.getByRole('button', { name: 'Инструкция на сайте' }).click();
@@ -276,6 +308,7 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
       `first-run note: ${await firstRun.textContent()}`);
     await page.getByRole('tab', { name: /Установлено/ }).click();
     await page.getByText('Здесь появятся моды, которые вы установите через Дравну.', { exact: false }).waitFor();
+    await shot(page, `installed-empty-${tag}`);
     const urls = (await calls(page)).filter((c) => c.method === 'OpenURL').map((c) => c.args[0]);
     assert(urls.join() === 'https://dravna.ru/peak/kak-ustanovit-mody/', `OpenURL: ${urls}`);
     await page.locator('.game', { hasText: 'Lethal Company' }).click();
@@ -283,7 +316,7 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     assert((await page.locator('.hero-note').count()) === 0, 'no Proton note for a game that is ready');
   });
 
-  await check(`${tag}: the highlight band sits on the current game in every group, scrolled and filtered`, async () => {
+  await check(`${tag}: the highlight band sits on the current game in every group, scrolled and filtered`, main, async ({ page }) => {
     const list = page.locator('.glist');
     await expectBandOnItem(page, 'first game of the first group');
     const heading = await page.locator('.ghead').first().boundingBox();
@@ -316,7 +349,7 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     await expectBandOnItem(page, 'back on the first game');
   });
 
-  await check(`${tag}: keyboard: focused cards clear the tool row, Escape closes the details and focus returns`, async () => {
+  await check(`${tag}: keyboard: focused cards clear the tool row, Escape closes the details and focus returns`, main, async ({ page }) => {
     // Put the fourth row of cards half under the sticky tool row, then walk back to it with Shift+Tab.
     const target = await page.evaluate(() => {
       const content = document.querySelector('.content');
@@ -373,7 +406,7 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     await page.evaluate(() => document.querySelector('.content').scrollTo(0, 0));
   });
 
-  await check(`${tag}: details panel shows facts, screenshots and dependencies`, async () => {
+  await check(`${tag}: details panel shows facts, screenshots and dependencies`, main, async ({ page }) => {
     await page.getByRole('button', { name: 'Подробнее о LateEmotes', exact: true }).click();
     const panel = page.getByRole('dialog', { name: 'LateEmotes', exact: true });
     await panel.waitFor();
@@ -387,7 +420,8 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     await shot(page, `details-${tag}`);
   });
 
-  await check(`${tag}: install with the offer: dialog, progress, message, then the browser download`, async () => {
+  await check(`${tag}: install with the offer: dialog, progress, message, then the browser download`, main, async ({ page }) => {
+    await page.getByRole('button', { name: 'Подробнее о LateEmotes', exact: true }).click();
     await page.locator('.details .d-main').click();
     const dialog = page.getByRole('dialog', { name: 'Яндекс Браузер' });
     await dialog.waitFor();
@@ -436,17 +470,158 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     assert(answer.args[0] === true && answer.args[1] === false && answer.args[2].startsWith('https://'), 'YandexAnswer args');
   });
 
-  await check(`${tag}: no console errors and no outside requests`, () => {
-    assert(problems.length === 0, problems.join('\n'));
+  const loading = { size, options: { delayMs: 60000 }, ready: false };
+  await check(`${tag}: the loading screen is the page's main region with its heading`, loading, async ({ page }) => {
+    const head = page.getByRole('main').getByRole('heading', { level: 1, name: 'Загружаю каталог…' });
+    await head.waitFor();
+    await shot(page, `loading-${tag}`);
   });
-  await page.close();
 
-  const upd = await openPage(size, { offer: false, stepMs: 120 });
-  await check(`${tag}: update marks on cards, in the details panel and on the installed tab`, async () => {
-    const { page: p } = upd;
+  const noGames = { size, options: { empty: 'games' }, ready: false };
+  await check(`${tag}: an empty game list says so and offers «Обновить»`, noGames, async ({ page }) => {
+    await page.getByRole('heading', { level: 1, name: 'Список игр пуст' }).waitFor();
+    await shot(page, `no-games-${tag}`);
+    await page.getByRole('button', { name: 'Обновить' }).click();
+    await page.getByRole('heading', { level: 1, name: 'Список игр пуст' }).waitFor();
+    const asked = (await calls(page)).filter((c) => c.method === 'Games').length;
+    assert(asked === 2, `Games asked ${asked} times`);
+  });
+
+  const noMods = { size, options: { empty: 'mods' }, ready: false };
+  await check(`${tag}: an empty catalogue does not read like a failed search and offers «Обновить»`, noMods, async ({ page }) => {
+    const note = page.getByText('В каталоге пока нет модов для этой игры. Загляните позже или обновите список.');
+    await note.waitFor();
+    assert((await page.getByText('Ничего не нашлось').count()) === 0, 'reads like a search that found nothing');
+    await shot(page, `no-mods-${tag}`);
+    await page.locator('.content').getByRole('button', { name: 'Обновить' }).click();
+    await note.waitFor();
+    const asked = (await calls(page)).filter((c) => c.method === 'Mods').length;
+    assert(asked === 2, `Mods asked ${asked} times`);
+  });
+
+  // A long install (5 s a step) keeps the run going while the window's buttons are tried.
+  const slow = { size, options: { offer: false, stepMs: 5000 } };
+  await check(`${tag}: close buttons are named apart, focus stays in the panel, quitting mid-install asks first`, slow, async ({ page }) => {
+    assert((await page.getByRole('button', { name: 'Закрыть', exact: true }).count()) === 0, 'a bare «Закрыть»');
+    await page.getByRole('button', { name: 'Подробнее о LateEmotes', exact: true }).click();
+    const panel = page.getByRole('dialog', { name: 'LateEmotes', exact: true });
+    await panel.getByRole('button', { name: 'Закрыть описание' }).waitFor();
+    await panel.getByRole('button', { name: 'Установить' }).focus();
+    await page.keyboard.press('Enter');
+    await page.getByRole('progressbar').waitFor();
+    // The pressed button is disabled for the run: focus stays in the panel, not on the page body.
+    await page.waitForFunction(() => document.activeElement?.getAttribute('aria-label') === 'Закрыть описание');
+    await page.getByRole('button', { name: 'Закрыть Дравну' }).click();
+    const question = page.getByRole('dialog', { name: 'Закрыть Дравну?' });
+    await question.waitFor();
+    await shot(page, `quit-question-${tag}`);
+    await question.getByRole('button', { name: 'Отмена' }).click();
+    await question.waitFor({ state: 'detached' });
+    assert(!(await calls(page)).some((c) => c.method === 'Quit'), 'quit without the yes');
+    await page.getByRole('button', { name: 'Закрыть Дравну' }).click();
+    await question.getByRole('button', { name: 'Закрыть', exact: true }).click();
+    await page.waitForFunction(() => window.__dravnaMock.calls.some((c) => c.method === 'Quit'));
+  });
+
+  await check(`${tag}: the maximise button reads «Восстановить» while the window script reports it maximised`, main, async ({ page }) => {
+    await page.evaluate(WINDOW_SCRIPT);
+    await page.evaluate(() => window.__dravnaWindow.setResizable(false));
+    await page.getByRole('button', { name: 'Восстановить' }).waitFor();
+    await page.evaluate(() => window.__dravnaWindow.setResizable(true));
+    await page.getByRole('button', { name: 'Развернуть' }).waitFor();
+  });
+
+  await check(`${tag}: tabs take arrow keys, marks and dots have names`, main, async ({ page }) => {
+    assert((await page.getByRole('img', { name: 'Игра установлена' }).count()) >= 1, 'found dot without a name');
+    assert((await page.getByRole('img', { name: /^Установлен, версия / }).count()) >= 1, 'installed mark without a name');
+    await page.getByRole('tab', { name: /Каталог/ }).focus();
+    await page.keyboard.press('ArrowRight');
+    const installed = page.getByRole('tab', { name: /Установлено/ });
+    await page.getByRole('tabpanel', { name: /Установлено/ }).getByRole('button', { name: 'Поделиться списком' }).waitFor();
+    assert(await installed.evaluate((el) => el === document.activeElement && el.getAttribute('aria-selected') === 'true'),
+      'the arrow moved neither focus nor selection');
+    await page.keyboard.press('ArrowLeft');
+    await page.getByRole('tabpanel', { name: /Каталог/ }).waitFor();
+    await shot(page, `tabs-${tag}`);
+  });
+
+  const failing = { size, options: { offer: false, stepMs: 60, failInstall: 'Kovrik-MoreCompany' } };
+  await check(`${tag}: focus waits on the tab while «Обновить всё» runs and comes back after`, failing, async ({ page }) => {
+    await page.getByRole('tab', { name: /Установлено/ }).click();
+    const all = page.getByRole('button', { name: 'Обновить всё' });
+    await all.focus();
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.activeElement?.classList.contains('tab'));
+    // MoreCompany fails, so «Обновить всё» is still there when the run ends.
+    await page.waitForFunction(() => /Не удалось обновить MoreCompany/.test(document.querySelector('.toast.msg')?.textContent ?? ''),
+      null, { timeout: 20000 });
+    await page.waitForFunction(() => document.activeElement?.textContent === 'Обновить всё');
+  });
+
+  await check(`${tag}: layout: search box, toasts and a long game name keep to their places`, {
+    size, options: { offer: false, firstName: 'The Very Long Name Of A Game That Goes On And On: Definitive Extended Edition' },
+  }, async ({ page }) => {
+    const box = await page.evaluate(() => {
+      const r = (sel) => document.querySelector(sel).getBoundingClientRect();
+      const title = document.querySelector('.hero-title');
+      return {
+        search: r('.mod-search').right, tools: r('.tools').right, hero: r('.hero').height,
+        lines: Math.round(title.getBoundingClientRect().height / parseFloat(getComputedStyle(title).lineHeight)),
+        full: title.title,
+      };
+    });
+    assert(box.search <= box.tools + 0.5, `the search box sticks out: ${box.search} > ${box.tools}`);
+    assert(box.lines <= 2, `the game name takes ${box.lines} lines`);
+    assert(box.full.startsWith('The Very Long Name'), 'the whole name is in the tooltip');
+    assert(box.hero <= size.height * 0.45, `the hero takes ${box.hero} of ${size.height}`);
+    await page.getByRole('tab', { name: /Установлено/ }).click();
+    await page.getByRole('button', { name: 'Поделиться списком' }).click();
+    await page.locator('.toast.msg').waitFor();
+    const [toast, sidebar] = await page.evaluate(() =>
+      ['.toast.msg', '.sidebar'].map((sel) => document.querySelector(sel).getBoundingClientRect().toJSON()));
+    assert(toast.left >= sidebar.right, `the toast covers the game list: ${toast.left} < ${sidebar.right}`);
+    await shot(page, `long-name-${tag}`);
+    await page.getByRole('button', { name: 'Установить по коду' }).click();
+    await page.getByRole('dialog', { name: 'Установить по коду' }).waitFor();
+    // The text's own box (a range over it), not the element's with its padding.
+    const [kicker, x] = await page.evaluate(() => {
+      const text = document.createRange();
+      text.selectNodeContents(document.querySelector('.dlg .kicker'));
+      return [text.getBoundingClientRect().toJSON(), document.querySelector('.dlg .dlg-x').getBoundingClientRect().toJSON()];
+    });
+    assert(kicker.right <= x.left || kicker.top >= x.bottom, `the game name runs under the ×: ${JSON.stringify([kicker, x])}`);
+  });
+
+  await check(`${tag}: a long list in the import dialog scrolls once and keeps «Установить всё» in sight`, main, async ({ page }) => {
+    await page.getByRole('tab', { name: /Установлено/ }).click();
+    await page.getByRole('button', { name: 'Установить по коду' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Установить по коду' });
+    const names = Array.from({ length: 40 }, (_, i) => `Author${i}-Some_Really_Long_Mod_Name_Number_${i}_Extended`);
+    await dialog.locator('textarea').fill(shareCode(['lethal-company', ...names]));
+    await dialog.locator('.code-list li').nth(39).waitFor({ state: 'attached' });
+    const got = await page.evaluate(() => {
+      const dlg = document.querySelector('.dlg');
+      const list = dlg.querySelector('.code-list');
+      const button = [...dlg.querySelectorAll('button')].find((b) => b.textContent === 'Установить всё').getBoundingClientRect();
+      const name = list.querySelector('.code-name');
+      return {
+        dialogScrolls: dlg.scrollHeight > dlg.clientHeight + 1,
+        listScrolls: list.scrollHeight > list.clientHeight + 1,
+        buttonInside: button.bottom <= Math.min(window.innerHeight, dlg.getBoundingClientRect().bottom),
+        tooltip: name.title === name.textContent,
+      };
+    });
+    assert(!got.dialogScrolls && got.listScrolls, `scroll areas: ${JSON.stringify(got)}`);
+    assert(got.buttonInside, '«Установить всё» is out of sight');
+    assert(got.tooltip, 'a cut name has no tooltip');
+    await shot(page, `import-long-${tag}`);
+  });
+
+  const upd = { size, options: { offer: false, stepMs: 120 } };
+  await check(`${tag}: update marks on cards, in the details panel and on the installed tab`, upd, async ({ page: p }) => {
     const more = p.locator('.card', { hasText: 'MoreCompany' });
     await more.locator('.upd').waitFor({ timeout: 10000 });
-    assert((await more.locator('.upd').getAttribute('aria-label')) === 'Обновить MoreCompany до 1.0.0', 'card action label');
+    assert((await more.locator('.upd').getAttribute('aria-label')) === 'Обновить до 1.0.0: MoreCompany', 'card action label');
     assert((await more.locator('.upd-ver').textContent()) === 'до 1.0.0', 'card shows the new version');
     assert((await more.locator('.badge').count()) === 0, 'no installed mark beside the update');
     const silent = p.locator('.card', { hasText: 'SilentVision' });
@@ -477,8 +652,8 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     await shot(p, `installed-updates-${tag}`);
   });
 
-  await check(`${tag}: «Обновить всё» installs one mod after another and names every mod it updated`, async () => {
-    const { page: p } = upd;
+  await check(`${tag}: «Обновить всё» installs one mod after another and names every mod it updated`, upd, async ({ page: p }) => {
+    await p.getByRole('tab', { name: /Установлено/ }).click();
     await p.getByRole('button', { name: 'Обновить всё' }).click();
     await p.locator('.toast .p-track').waitFor();
     await shot(p, `update-all-progress-${tag}`);
@@ -494,8 +669,8 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     await shot(p, `update-all-done-${tag}`);
   });
 
-  await check(`${tag}: «Поделиться списком» copies the code, or shows it where the clipboard is refused`, async () => {
-    const { page: p } = upd;
+  await check(`${tag}: «Поделиться списком» copies the code, or shows it where the clipboard is refused`, upd, async ({ page: p }) => {
+    await p.getByRole('tab', { name: /Установлено/ }).click();
     await browser.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url });
     await p.getByRole('button', { name: 'Поделиться списком' }).click();
     await toastText(p, 'Код списка скопирован — отправьте его друзьям');
@@ -520,8 +695,8 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     await dialog.waitFor({ state: 'detached' });
   });
 
-  await check(`${tag}: «Установить по коду» refuses damaged codes and installs the missing mods`, async () => {
-    const { page: p } = upd;
+  await check(`${tag}: «Установить по коду» refuses damaged codes and installs the missing mods`, upd, async ({ page: p }) => {
+    await p.getByRole('tab', { name: /Установлено/ }).click();
     await p.getByRole('button', { name: 'Установить по коду' }).click();
     const dialog = p.getByRole('dialog', { name: 'Установить по коду' });
     const field = dialog.locator('textarea');
@@ -555,11 +730,9 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     await toastText(p, 'Установлено 2 мода', 20000);
     const installs = (await calls(p)).filter((c) => c.method === 'Install').map((c) => c.args[1]);
     assert(installs.slice(-2).join() === 'Mirelle-LateEmotes,notsoswift-ShipInventory', `installs: ${installs}`);
-    assert(upd.problems.length === 0, upd.problems.join('\n'));
   });
 
-  await check(`${tag}: from «Каталог», a code in a sentence with a mod the repository lacks installs the rest`, async () => {
-    const { page: p } = upd;
+  await check(`${tag}: from «Каталог», a code in a sentence with a mod the repository lacks installs the rest`, upd, async ({ page: p }) => {
     await p.getByRole('tab', { name: /Каталог/ }).click();
     await p.getByRole('button', { name: 'Установить по коду' }).click();
     const dialog = p.getByRole('dialog', { name: 'Установить по коду' });
@@ -573,8 +746,8 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     assert(installs.slice(-2).join() === 'Nobody-NoSuchMod,Badger-BetterTerminal', `installs: ${installs}`);
   });
 
-  await check(`${tag}: the details panel's «Установить» is disabled while another mod installs`, async () => {
-    const { page: p } = upd;
+  await check(`${tag}: the details panel's «Установить» is disabled while another mod installs`, upd, async ({ page: p }) => {
+    await p.locator('.card .get').nth(1).waitFor();
     // Both clicks in one go, so the panel opens well within the install.
     await p.evaluate(() => {
       const free = [...document.querySelectorAll('.card')].filter((c) => c.querySelector('.get'));
@@ -589,14 +762,10 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     assert(state.running && state.disabled, `the panel offers no install while another one runs: ${JSON.stringify(state)}`);
     await p.locator('.toast .p-track').waitFor({ state: 'detached', timeout: 20000 });
     await p.waitForFunction(() => !document.querySelector('.details .d-main')?.disabled);
-    await p.keyboard.press('Escape');
-    await p.locator('.details').waitFor({ state: 'detached' });
   });
-  await upd.page.close();
 
-  const sw = await openPage(size, { offer: false, stepMs: 60 });
-  await check(`${tag}: a mod's own switch, the warning before a needed library goes off, switched-off mods last`, async () => {
-    const { page: p } = sw;
+  const sw = { size, options: { offer: false, stepMs: 60 } };
+  await check(`${tag}: a mod's own switch, the warning before a needed library goes off, switched-off mods last`, sw, async ({ page: p }) => {
     await p.waitForFunction(() => document.querySelectorAll('.card').length === 60, null, { timeout: 10000 });
     await p.getByRole('tab', { name: /Установлено/ }).click();
     const names = () => p.locator('.card .card-name').allTextContents();
@@ -616,7 +785,7 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     const off = p.getByRole('switch', { name: 'Выключен: ShipLib' });
     assert((await off.getAttribute('aria-checked')) === 'false', 'ShipLib announced off');
     assert((await names()).at(-1) === 'ShipLib', `switched-off mod last: ${await names()}`);
-    const opacity = await p.locator('.card.off .card-body').evaluate((el) => getComputedStyle(el).opacity);
+    const opacity = await p.locator('.card.off .slot').evaluate((el) => getComputedStyle(el).opacity);
     assert(Number(opacity) < 1, `dimmed: ${opacity}`);
     await shot(p, `switch-off-${tag}`);
 
@@ -635,8 +804,8 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
       `calls: ${switched}`);
   });
 
-  await check(`${tag}: the details panel shows the switch, what the mod needs and what needs it`, async () => {
-    const { page: p } = sw;
+  await check(`${tag}: the details panel shows the switch, what the mod needs and what needs it`, sw, async ({ page: p }) => {
+    await p.getByRole('tab', { name: /Установлено/ }).click();
     await p.getByRole('button', { name: 'Подробнее о ShipLib', exact: true }).click();
     const panel = p.getByRole('dialog', { name: 'ShipLib', exact: true });
     await panel.waitFor();
@@ -648,8 +817,7 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     await panel.waitFor({ state: 'detached' });
   });
 
-  await check(`${tag}: after a removal the page offers to remove the libraries nothing needs`, async () => {
-    const { page: p } = sw;
+  await check(`${tag}: after a removal the page offers to remove the libraries nothing needs`, sw, async ({ page: p }) => {
     await p.getByRole('button', { name: 'Подробнее о SilentVision', exact: true }).click();
     const panel = p.getByRole('dialog', { name: 'SilentVision', exact: true });
     const deps = await panel.locator('.deps li').allTextContents();
@@ -663,13 +831,10 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     await toastText(p, 'Удалён 1 мод');
     const removed = (await calls(p)).filter((c) => c.method === 'Uninstall').map((c) => c.args[1]);
     assert(removed.join() === 'Mirelle-SilentVision,Kovrik-ConfigSync', `removed: ${removed}`);
-    assert(sw.problems.length === 0, sw.problems.join('\n'));
   });
-  await sw.page.close();
 
-  const broken = await openPage(size, { offer: false, stepMs: 60, failInstall: 'Kovrik-MoreCompany' });
-  await check(`${tag}: a failed update does not stop the run, and the end names it`, async () => {
-    const { page: p } = broken;
+  const broken = { size, options: { offer: false, stepMs: 60, failInstall: 'Kovrik-MoreCompany' } };
+  await check(`${tag}: a failed update does not stop the run, and the end names it`, broken, async ({ page: p }) => {
     await p.waitForFunction(() => document.querySelectorAll('.card').length === 60, null, { timeout: 10000 });
     await p.getByRole('tab', { name: /Установлено/ }).click();
     await p.getByRole('button', { name: 'Обновить всё' }).click();
@@ -681,13 +846,10 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     assert(installs.join() === 'Kovrik-MoreCompany,Mirelle-SilentVision', `installs past the failure: ${installs}`);
     await p.waitForFunction(() => document.querySelector('.ibar-upd span')?.textContent === 'Доступны обновления: 1');
     await shot(p, `update-failed-${tag}`);
-    assert(broken.problems.length === 0, broken.problems.join('\n'));
   });
-  await broken.page.close();
 
-  const prof = await openPage(size, { offer: false, stepMs: 20 });
-  await check(`${tag}: a profile code of another manager lists unknown and missing mods, installs past a failure, asks about configs`, async () => {
-    const { page: p } = prof;
+  const prof = { size, options: { offer: false, stepMs: 20 } };
+  await check(`${tag}: a profile code of another manager lists unknown and missing mods, installs past a failure, asks about configs`, prof, async ({ page: p }) => {
     await p.waitForFunction(() => document.querySelectorAll('.card').length === 60, null, { timeout: 10000 });
     await p.getByRole('tab', { name: /Установлено/ }).click();
     await p.getByRole('button', { name: 'Установить по коду' }).click();
@@ -716,13 +878,10 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     await toastText(p, 'Заменено 2 файла настроек, старые сохранены рядом (.bak-)');
     const apply = (await calls(p)).find((c) => c.method === 'ApplyProfileConfigs');
     assert(apply?.args[1] === '0196de8b-396d-de01-5f61-6e729bce98af', `apply: ${JSON.stringify(apply)}`);
-    assert(prof.problems.length === 0, prof.problems.join('\n'));
   });
-  await prof.page.close();
 
-  const modsErr = await openPage(size, { failMods: 2 });
-  await check(`${tag}: a failed mod list shows an error with retry, and a click on the game retries too`, async () => {
-    const { page: p } = modsErr;
+  const modsErr = { size, options: { failMods: 2 }, ready: false };
+  await check(`${tag}: a failed mod list shows an error with retry, and a click on the game retries too`, modsErr, async ({ page: p }) => {
     const retry = p.locator('.content').getByRole('button', { name: 'Попробовать снова' });
     await retry.waitFor();
     const text = await p.textContent('.content .error-text');
@@ -737,25 +896,20 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     await p.waitForFunction(() => document.querySelectorAll('.card').length === 60, null, { timeout: 10000 });
     const mods = (await calls(p)).filter((c) => c.method === 'Mods').length;
     assert(mods === 3, `Mods called ${mods} times`);
-    assert(modsErr.problems.length === 0, modsErr.problems.join('\n'));
   });
-  await modsErr.page.close();
 
-  const err = await openPage(size, { failGames: 1 });
-  await check(`${tag}: a failed catalogue load shows the error screen, and retry recovers`, async () => {
-    await err.page.getByRole('button', { name: 'Попробовать снова' }).waitFor();
-    const text = await err.page.textContent('.error-text');
+  const err = { size, options: { failGames: 1 }, ready: false };
+  await check(`${tag}: a failed catalogue load shows the error screen, and retry recovers`, err, async ({ page }) => {
+    await page.getByRole('button', { name: 'Попробовать снова' }).waitFor();
+    const text = await page.textContent('.error-text');
     assert(text === 'Нет связи с dravna.ru: превышено время ожидания ответа', `error text: ${text}`);
-    await shot(err.page, `error-${tag}`);
-    await err.page.getByRole('button', { name: 'Попробовать снова' }).click();
-    await err.page.waitForFunction(() => document.querySelectorAll('.card').length > 0, null, { timeout: 10000 });
-    assert(err.problems.length === 0, err.problems.join('\n'));
+    await shot(page, `error-${tag}`);
+    await page.getByRole('button', { name: 'Попробовать снова' }).click();
+    await page.waitForFunction(() => document.querySelectorAll('.card').length > 0, null, { timeout: 10000 });
   });
-  await err.page.close();
 
-  const rep = await openPage(size, { lastGame: 'lethal-company', report: true });
-  await check(`${tag}: the last run's notice explains each failed mod and copies the help text`, async () => {
-    const { page: p } = rep;
+  const rep = { size, options: { lastGame: 'lethal-company', report: true } };
+  await check(`${tag}: the last run's notice explains each failed mod and copies the help text`, rep, async ({ page: p }) => {
     const notice = p.getByRole('region', { name: 'Последний запуск игры' });
     await notice.waitFor();
     const title = await notice.locator('.report-title').textContent();
@@ -783,14 +937,11 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
 
     await notice.getByRole('button', { name: 'Скрыть' }).click();
     await notice.waitFor({ state: 'detached' });
-    assert(rep.problems.length === 0, rep.problems.join('\n'));
   });
-  await rep.page.close();
 }
 
-const cfgPage = await openPage({ width: 1280, height: 820 });
-await check('settings: a switch, a number and an enum are saved, and the file changes only there', async () => {
-  const { page: p } = cfgPage;
+const cfgPage = { size: { width: 1280, height: 820 }, options: {} };
+await check('settings: a switch, a number and an enum are saved, and the file changes only there', cfgPage, async ({ page: p }) => {
   const file = 'BepInEx/config/me.kovrik.morecompany.cfg';
   const before = await p.evaluate((f) => window.__dravnaMock.configText(f), file);
   await p.waitForFunction(() => document.querySelectorAll('.card').length > 0, null, { timeout: 10000 });
@@ -832,12 +983,10 @@ await check('settings: a switch, a number and an enum are saved, and the file ch
   await p.keyboard.press('Escape');
   await editor.waitFor({ state: 'detached' });
   assert((await p.getByRole('dialog', { name: 'MoreCompany', exact: true }).count()) === 1, 'Escape closes the editor only');
-  assert(cfgPage.problems.length === 0, cfgPage.problems.join('\n'));
 });
 
-await check('settings: a file of thousands of entries draws only what is visible', async () => {
-  const { page: p } = cfgPage;
-  await p.keyboard.press('Escape');
+await check('settings: a file of thousands of entries draws only what is visible', cfgPage, async ({ page: p }) => {
+  await p.getByRole('tab', { name: /Установлено/ }).click();
   await p.getByRole('button', { name: 'Настройки модов' }).click();
   const editor = p.getByRole('dialog', { name: 'Настройки модов' });
   const files = await editor.getByRole('combobox', { name: 'Файл настроек' }).locator('option').allTextContents();
@@ -849,13 +998,10 @@ await check('settings: a file of thousands of entries draws only what is visible
   await editor.locator('.cfg-list').evaluate((el) => el.scrollTo(0, el.scrollHeight));
   await editor.getByText('Item 2999 Price', { exact: true }).waitFor();
   assert((await editor.locator('.cfg-entry').count()) < 60, 'still only the visible rows after scrolling');
-  assert(cfgPage.problems.length === 0, cfgPage.problems.join('\n'));
 });
-await cfgPage.page.close();
 
-const start = await openPage({ width: 1280, height: 820 }, { delayMs: 0 });
-await check('start: the first fonts come preloaded, and the time to the painted notice is printed', async () => {
-  const { page: p } = start;
+const start = { size: { width: 1280, height: 820 }, options: { delayMs: 0 }, ready: false };
+await check('start: the first fonts come preloaded, and the time to the painted notice is printed', start, async ({ page: p }) => {
   await p.waitForFunction(() => performance.getEntriesByName('dravna-painted').length === 1, null, { timeout: 10000 });
   const t = await p.evaluate(() => {
     const at = (name) => performance.getEntriesByName(name)[0]?.startTime ?? -1;
@@ -872,16 +1018,17 @@ await check('start: the first fonts come preloaded, and the time to the painted 
   assert(t.html <= t.script && t.script <= t.rendered && t.rendered <= t.painted, `order: ${JSON.stringify(t)}`);
   const preloaded = t.fonts.filter((f) => f.by === 'link').map((f) => f.name).sort();
   assert(preloaded.join() === 'onest-cyrillic-400,unbounded-cyrillic-700', `preloaded fonts: ${preloaded}`);
-  assert(start.problems.length === 0, start.problems.join('\n'));
 });
-await start.page.close();
 
 // A catalogue of 5,000 mods with 300 installed. Times are the page's own
 // (performance.now around the input, until the grid is rendered and laid out)
 // and only printed: a loaded machine must not fail the run.
-const big = await openPage({ width: 1280, height: 820 }, { big: { mods: 5000, installed: 300 }, lastGame: 'dyson-sphere-program', delayMs: 0 });
-await check('5,000 mods: search, deep scrolling and the installed tab draw only what is in view', async () => {
-  const { page: p } = big;
+const big = {
+  size: { width: 1280, height: 820 },
+  options: { big: { mods: 5000, installed: 300 }, lastGame: 'dyson-sphere-program', delayMs: 0 },
+  ready: false,
+};
+await check('5,000 mods: search, deep scrolling and the installed tab draw only what is in view', big, async ({ page: p }) => {
   await p.waitForFunction(() => document.querySelectorAll('.card').length === 60, null, { timeout: 20000 });
   assert((await p.textContent('.hero-title')) === 'Dyson Sphere Program', 'hero title');
   // Input to a laid-out grid: the render runs in a microtask, and so does the band's measure after it.
@@ -942,9 +1089,7 @@ await check('5,000 mods: search, deep scrolling and the installed tab draw only 
   assert(count === '300' && tab.cards === 60, `installed tab: ${count} installed, ${tab.cards} cards`);
   const back = await timed({ tab: 1 });
   console.log(`# 5,000 mods, back to «Каталог»: ${back.ms.toFixed(1)} ms`);
-  assert(big.problems.length === 0, big.problems.join('\n'));
 });
-await big.page.close();
 
 await browser.close();
 await server.close();

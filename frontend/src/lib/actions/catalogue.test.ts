@@ -56,6 +56,13 @@ describe('selecting a game', () => {
     expect(store.get().modQuery).toBe('x');
   });
 
+  it('loads the game already selected again when asked («Обновить» under an empty catalogue)', async () => {
+    const { actions, methods, store } = setup({ Mods: () => [mod('A-B')] }, { ...ready, mods: [] });
+    await actions.reloadGame();
+    expect(methods().slice(0, 2)).toEqual(['Mods', 'GameState']);
+    expect(store.get().mods.map((m) => m.pkg)).toEqual(['A-B']);
+  });
+
   it('one failing call shows its text and stores neither answer', async () => {
     const { store, actions } = setup({
       Mods: () => [mod('A-B')],

@@ -55,11 +55,12 @@ export function onFocus(c: Context, now = Date.now()): void {
   void checkUpdates(c);
 }
 
-// Selecting the game already shown does nothing, unless its load failed: then it retries.
-export async function selectGame(c: Context, id: string): Promise<void> {
+// Selecting the game already shown does nothing, unless its load failed (then
+// it retries) or the player asks for the list again (`reload`).
+export async function selectGame(c: Context, id: string, reload = false): Promise<void> {
   const { store } = c;
   const now = store.get();
-  if (id === now.selectedGameId && !now.modsError) return;
+  if (id === now.selectedGameId && !now.modsError && !reload) return;
   const mine = ++c.session.selection;
   // Back to the top first, so the skeletons do not show at the old game's scroll position.
   c.scrollContentTop?.();

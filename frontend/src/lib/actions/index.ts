@@ -10,6 +10,7 @@ import * as offer from './offer';
 import * as switches from './switches';
 import * as profiles from './profiles';
 import * as view from './view';
+import * as windowActions from './window';
 
 export type { CallFn } from './context';
 export { PREPARING } from './install';
@@ -40,6 +41,7 @@ export function createActions({ call, store, timers, scrollContentTop, clipboard
     // The catalogue and the selected game
     startUp: () => catalogue.startUp(c),
     selectGame: (id: string) => catalogue.selectGame(c, id),
+    reloadGame: () => catalogue.selectGame(c, store.get().selectedGameId, true),
     refreshGameState: (id?: string) => catalogue.refreshGameState(c, id),
     backgroundRefresh: () => catalogue.backgroundRefresh(c),
     checkUpdates: () => catalogue.checkUpdates(c),
@@ -92,7 +94,7 @@ export function createActions({ call, store, timers, scrollContentTop, clipboard
     openUrl: (url: string) => quiet(c, 'OpenURL', url),
     minimise: () => quiet(c, 'Minimise'),
     toggleMaximise: () => quiet(c, 'ToggleMaximise'),
-    quit: () => quiet(c, 'Quit'),
+    quit: () => windowActions.quit(c),
   };
 }
 

@@ -19,7 +19,7 @@ interface Failure {
   error: unknown;
 }
 
-const busy = (c: Context) => !!c.store.get().installingPkg || c.session.preparing;
+export const busy = (c: Context) => !!c.store.get().installingPkg || c.session.preparing;
 const label = (c: Context, name: string) => packageLabel(c.store.get().mods, name);
 
 export async function install(c: Context, mod: Mod): Promise<void> {

@@ -8,7 +8,7 @@ import { fail, type Answer, type Context } from './context';
 
 // Switching single mods off and on, and removing the libraries nothing needs.
 
-function ask(c: Context, question: Question): Promise<Answer> {
+export function ask(c: Context, question: Question): Promise<Answer> {
   c.session.answerQuestion?.('cancel');
   c.store.set({ question });
   return new Promise((resolve) => {
