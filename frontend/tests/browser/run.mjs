@@ -989,7 +989,10 @@ await check('settings: a file of thousands of entries draws only what is visible
   await p.getByRole('tab', { name: /Установлено/ }).click();
   await p.getByRole('button', { name: 'Настройки модов' }).click();
   const editor = p.getByRole('dialog', { name: 'Настройки модов' });
-  const files = await editor.getByRole('combobox', { name: 'Файл настроек' }).locator('option').allTextContents();
+  // The editor loads later, then asks for its list of files: wait for it before reading.
+  const options = editor.getByRole('combobox', { name: 'Файл настроек' }).locator('option');
+  await options.nth(2).waitFor({ state: 'attached' });
+  const files = await options.allTextContents();
   assert(files[0] === 'Настройки BepInEx' && files.length === 3, `files: ${files}`);
   await editor.getByRole('combobox', { name: 'Файл настроек' }).selectOption({ label: 'ShipLib 1.4.0' });
   await editor.getByText('Item 0 Price', { exact: true }).waitFor();
