@@ -1,5 +1,6 @@
 // The program: one App, shown in the window until the user quits.
 #include <cstdio>
+#include <utility>
 
 #include "application/app.h"
 
@@ -10,7 +11,10 @@
 #endif
 
 int main(int argc, char** argv) {
-    dravna::App app(dravna::nativePlatform());
+    // The page's first calls start while the web view comes up.
+    dravna::AppOptions options;
+    options.prefetch = true;
+    dravna::App app(dravna::nativePlatform(), std::move(options));
 #ifdef _WIN32
     // Windows hands the arguments over as UTF-16; the window reads them itself.
     (void)argc;

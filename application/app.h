@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "application/first_calls.h"
 #include "application/folder_claims.h"
 #include "application/tasks.h"
 #include "base/error.h"
@@ -29,6 +30,8 @@ struct AppOptions {
     HttpClient records = catalogueClient();
     HttpClient packages = packageClient();
     HttpClient partner = partnerClient();
+    // The window's program starts the page's first calls at startup (application/first_calls.h).
+    bool prefetch = false;
 };
 
 class App {
@@ -41,6 +44,11 @@ public:
     // Hooks the shell calls.
     void startup(Shell* shell);
     void secondInstance(const std::vector<std::string>& args, const std::string& workingDir);
+    // The started answer of the page's first call of a method with these
+    // arguments; nullopt: the call runs itself.
+    std::optional<Result<std::string>> firstCall(std::string_view method, const json::Value& args) {
+        return firstCalls.take(method, args);
+    }
 
     // The interface API.
     Result<std::string> ChooseFolder(const std::string& gameId);
@@ -121,6 +129,7 @@ private:
     Platform platform;
     AppOptions options;
     BackgroundTasks tasks;
+    FirstCalls firstCalls;  // last: its threads end before the rest goes
 };
 
 // Each body is decoded into a fresh copy of target, kept only when accepted,

@@ -1,5 +1,6 @@
 // The Install and Uninstall operations of the interface API.
 
+#include <algorithm>
 #include <filesystem>
 
 #include "application/app.h"
@@ -103,6 +104,11 @@ InstalledPkg newEntry(InstalledPkg extracted, const tsPackage& package, bool req
     return extracted;
 }
 
+bool upToDate(const Manifest& manifest, const tsPackage& package) {
+    const auto found = manifest.Packages.find(package.Namespace + "-" + package.Name);
+    return found != manifest.Packages.end() && found->second.Version == package.Latest.Version;
+}
+
 // Installs one resolved package unless it is up to date; answers whether it
 // was downloaded and unpacked. The new version is unpacked whole beside the
 // game's files first: until it is, the old one stays exactly as it was.
@@ -111,7 +117,7 @@ Result<bool> installOne(InstallRun& run, const tsPackage& package, size_t positi
     const bool requested = equalFold(fullName, run.requested);
     const auto found = run.manifest.Packages.find(fullName);
     const InstalledPkg* previous = found == run.manifest.Packages.end() ? nullptr : &found->second;
-    if (previous && previous->Version == package.Latest.Version) {
+    if (upToDate(run.manifest, package)) {
         if (!requested) return false;
         found->second.Explicit = true;
         // Asked for by name, a switched-off package is switched on again.
@@ -149,7 +155,7 @@ Result<std::vector<std::string>> App::Install(const std::string& gameId, const s
     if (!flag.claim()) return fail(std::string(kBusy));
     auto g = game(gameId);
     if (!g) return std::unexpected(std::move(g).error());
-    if (!g->Supported) return fail("для " + g->Name + " клиент пока не умеет ставить моды — инструкция есть на сайте");
+    if (!g->Supported) return fail("Дравна пока не умеет устанавливать моды для " + g->Name + " — инструкция есть на сайте");
     const std::string folder = gameDir(*g).first;
     if (folder.empty()) return fail("не нашёл " + g->Name + " на компьютере — укажите папку игры вручную");
     auto claim = folderClaims.forInstall(folder);
@@ -165,10 +171,14 @@ Result<std::vector<std::string>> App::Install(const std::string& gameId, const s
     if (!packages) return std::unexpected(std::move(packages).error());
 
     InstallRun run{*g, folder, pkg, options.packages, platform.environment->tempDir(), progress, loadReconciledManifest(folder)};
+    // «(3 из 5)» counts only the packages that are downloaded.
+    const auto fetched = [&](const tsPackage& p) { return !upToDate(run.manifest, p); };
+    const auto count = size_t(std::ranges::count_if(*packages, fetched));
+    size_t position = 0;
     std::vector<std::string> installed;
-    for (size_t i = 0; i < packages->size(); ++i) {
-        const tsPackage& package = (*packages)[i];
-        auto done = installOne(run, package, i + 1, packages->size());
+    for (const tsPackage& package : *packages) {
+        if (fetched(package)) ++position;
+        auto done = installOne(run, package, position, count);
         if (!done) return std::unexpected(std::move(done).error());
         if (*done) installed.push_back(package.Namespace + "-" + package.Name);
     }

@@ -18,13 +18,16 @@ void App::startup(Shell* shell) {
     ctx = shell;
     removeStaleDownloads(platform.environment->tempDir());
     const std::string file = nativeJoin({dataDir(), "state.json"});
-    std::lock_guard lock(stateMu);
-    removeTemporarySiblings(file);  // a save cut off by a kill
-    if (auto text = readFile(file)) {
-        // A broken file keeps whatever decoded before the fault; the next save
-        // rewrites it whole.
-        (void)decodeJson(*text, state);
+    {
+        std::lock_guard lock(stateMu);
+        removeTemporarySiblings(file);  // a save cut off by a kill
+        if (auto text = readFile(file)) {
+            // A broken file keeps whatever decoded before the fault; the next save
+            // rewrites it whole.
+            (void)decodeJson(*text, state);
+        }
     }
+    if (options.prefetch) firstCalls.start(*this);
 }
 
 void App::saveState() {

@@ -204,21 +204,17 @@ fs::path linkTarget(fs::path path) {
     return path;
 }
 
-bool hardLinked(const fs::path& path) {
-    std::error_code ec;
-    const auto links = fs::hard_link_count(path, ec);
-    return !ec && links > 1;
-}
+bool hardLinked(const fs::path& path) { return hardLinkCount(path) > 1; }
 
 // A file with other names keeps its identity: its bytes are replaced in
 // place (no longer atomic), since a rename would leave the other names
-// holding the old content.
+// holding the old content. Not fs::copy_file: on Windows every file looks
+// like every other to it and it refuses the copy.
 Result<void> copyInPlace(const fs::path& from, const fs::path& to, const std::string& shown) {
-    std::error_code ec;
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-    if (ec) return std::unexpected(fsError(ec, shown));
-    if (const std::error_code synced = syncFile(to)) return std::unexpected(fsError(synced, shown));
-    return {};
+    auto bytes = readFile(utf8Path(from));
+    if (!bytes) return std::unexpected(bytes.error());
+    std::unique_lock replacing(replaceLock());
+    return writeAndSync(utf8Path(to), *bytes, shown);
 }
 
 }  // namespace
@@ -231,11 +227,11 @@ Result<void> writeFileAtomicWith(const std::string& path, const std::function<Re
     const std::string& tmp = sibling.path();
     auto written = write(tmp);
     if (written && check) written = check();
-    if (written) {
+    if (written && hardLinked(fsPath(target))) {
+        written = copyInPlace(fsPath(tmp), fsPath(target), path);
+    } else if (written) {
         std::unique_lock replacing(replaceLock());
-        if (hardLinked(fsPath(target))) {
-            written = copyInPlace(fsPath(tmp), fsPath(target), path);
-        } else if (const std::error_code ec = replaceFile(fsPath(tmp), fsPath(target))) {
+        if (const std::error_code ec = replaceFile(fsPath(tmp), fsPath(target))) {
             written = std::unexpected(fsError(ec, path));
         } else {
             (void)syncFolder(fsPath(target).parent_path());  // else a power loss may bring the old file back

@@ -2,7 +2,8 @@
 """Start-up cost of the window under Xvfb: time from start to the first
 painted page and the memory of the whole process tree (program plus WebKit's
 processes) once the catalogue shows, against the floor, a minimal WebKitGTK
-window with a static page (bench-startup-floor).
+window with a static page (bench-startup-floor), and ours over the floor's.
+The load average is printed: on a busy machine the ratios mean little.
     bench/startup.py [build folder] [runs]
 Paint is seen by polling screenshots, so times are exact to about one
 screenshot (~0.1 s)."""
@@ -35,7 +36,12 @@ def measure(command, display, env, shown, shot):
         process.wait(timeout=60)
 
 
+def load():
+    return " ".join(f"{v:.2f}" for v in os.getloadavg())
+
+
 def main():
+    load_before = load()
     build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "build")
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
     display = Display()
@@ -58,11 +64,16 @@ def main():
         if os.path.exists(shot):
             os.remove(shot)
 
-    print(f"median of {runs} runs under Xvfb, 1280x820")
+    print(f"median of {runs} runs under Xvfb, 1280x820; load average {load_before} before, {load()} after")
     print(f"{'':8} {'first paint':>12} {'page shown':>11} {'RSS tree':>10} {'PSS tree':>10}")
+    medians = {}
     for name, rows in results.items():
-        first, full, rss, pss = (statistics.median(column) for column in zip(*rows))
+        medians[name] = [statistics.median(column) for column in zip(*rows)]
+        first, full, rss, pss = medians[name]
         print(f"{name:8} {first:11.2f}s {full:10.2f}s {rss / 1024:8.0f}MiB {pss / 1024:8.0f}MiB")
+    ours, floor = medians["dravna"], medians["floor"]
+    ratio = [o / f if f else float("inf") for o, f in zip(ours, floor)]
+    print(f"{'ratio':8} {ratio[0]:11.2f}x {ratio[1]:10.2f}x {ratio[2]:9.2f}x {ratio[3]:9.2f}x   (goal: at most 1.10x)")
 
 
 if __name__ == "__main__":

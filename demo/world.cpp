@@ -313,9 +313,12 @@ private:
         const std::vector<Mod>& libs = libsOf_[g.at("id").get<std::string>()];
         std::vector<Mod> mods;
         std::set<std::string> names;
+        const size_t pairs = words_.adjectives.size() * nouns.size();
         // The word lists bound how many distinct names exist; stop trying long before looping forever.
         for (int attempt = 0; static_cast<int>(mods.size()) < count && attempt < 100 * count; ++attempt) {
-            const std::string display = dice.of(words_.adjectives) + " " + dice.of(nouns);
+            std::string display = dice.of(words_.adjectives) + " " + dice.of(nouns);
+            // A catalogue bigger than the word pairs numbers its later rounds of them.
+            if (static_cast<size_t>(count) > pairs) display += " " + std::to_string(1 + mods.size() / pairs);
             const std::string author = dice.of(words_.authors);
             const std::string pkg = author + "-" + withoutSpaces(display);
             if (names.contains(display) || taken_.contains(pkg)) continue;

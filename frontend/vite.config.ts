@@ -17,6 +17,25 @@ function policy(): Plugin {
   };
 }
 
+// The two fonts of the first screen (its text and the brand in the title bar)
+// are asked for with the page itself, not only once the style sheet is read.
+const FIRST_FONTS = ['onest-cyrillic-400-normal', 'unbounded-cyrillic-700-normal'];
+
+function preloadFonts(): Plugin {
+  return {
+    name: 'dravna-preload-fonts',
+    apply: 'build',
+    transformIndexHtml: (_html, ctx) =>
+      Object.keys(ctx.bundle ?? {})
+        .filter((file) => FIRST_FONTS.some((f) => file.includes(`/${f}-`)) && file.endsWith('.woff2'))
+        .map((file) => ({
+          tag: 'link',
+          attrs: { rel: 'preload', as: 'font', type: 'font/woff2', crossorigin: '', href: `./${file}` },
+          injectTo: 'head' as const,
+        })),
+  };
+}
+
 // The dev server has no native shell, so it loads the in-memory one first.
 function devMock(): Plugin {
   return {
@@ -30,7 +49,7 @@ function devMock(): Plugin {
 
 export default defineConfig({
   base: './',
-  plugins: [preact({ devtoolsInProd: false, prefreshEnabled: false }), policy(), devMock()],
+  plugins: [preact({ devtoolsInProd: false, prefreshEnabled: false }), policy(), preloadFonts(), devMock()],
   build: {
     outDir: 'dist',
     emptyOutDir: true,

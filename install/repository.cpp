@@ -211,6 +211,8 @@ Result<std::optional<tsPackage>> fetchRecord(const HttpClient& client, const std
     if (!reply) return fail(Error::wrap("пакет " + fullName + ": ", std::move(reply).error()));
     const long status = reply->answer.status;
     if (missingOk && status == 404) return std::nullopt;
+    // 404 is the repository's word for a name it does not know (never published, or deleted).
+    if (status == 404) return fail(Error::wrap("пакет " + fullName + ": ", Error::msg("такого мода нет в репозитории")));
     if (status != 200)
         return fail(Error::wrap("пакет " + fullName + ": ", Error::msg("сервер ответил " + std::to_string(status))));
     tsPackage package;

@@ -46,7 +46,9 @@ std::optional<std::string> serveMessage(App& app, std::string_view message) {
     const json::Value* method = call->find("method");
     if (!method || !method->isString()) return rejectScript(callId, "неверный вызов: нет имени операции");
     const json::Value* args = call->find("args");
-    auto result = invoke(app, method->text, args ? *args : json::Value());
+    const json::Value given = args ? *args : json::Value();
+    auto early = app.firstCall(method->text, given);
+    auto result = early ? std::move(*early) : invoke(app, method->text, given);
     if (!result) return rejectScript(callId, result.error().message());
     return resolveScript(callId, *result);
 }

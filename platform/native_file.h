@@ -7,6 +7,7 @@
 // platform/windows define them. They depend on nothing but the standard
 // library, so the base may stand on them.
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -28,6 +29,10 @@ std::FILE* openFileNative(const std::filesystem::path& path, const char* mode);
 
 // Flushes what the system holds of the file to the disk: 0, else the errno.
 int flushToDisk(std::FILE* file);
+
+// How many names the file has; 0 when it cannot be told. The C library's
+// answer on Windows is always 1.
+std::uintmax_t hardLinkCount(const std::filesystem::path& path);
 
 // Flushes a file's bytes, or a folder's entries (a rename) to the disk. On
 // Windows a folder needs nothing: replaceFile writes through.

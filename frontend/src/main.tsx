@@ -11,6 +11,8 @@ import { createStore } from './lib/store';
 import { App } from './components/App';
 
 const REFRESH_MS = 8000;
+// Where the start goes, read by the browser run: the script running, the first render done.
+performance.mark('dravna-script');
 
 const store = createStore(initialState());
 const contentRef: { current: HTMLElement | null } = { current: null };
@@ -47,6 +49,7 @@ render(
   </PageContext.Provider>,
   root,
 );
+performance.mark('dravna-rendered');
 announcePainted();
 
 const unsubscribe = [
@@ -59,11 +62,16 @@ const refresh = () => {
   void report.poll();
 };
 const timer = window.setInterval(refresh, REFRESH_MS);
-window.addEventListener('focus', refresh);
+// Back in the window: a release published meanwhile is looked for too.
+const focused = () => {
+  refresh();
+  actions.onFocus();
+};
+window.addEventListener('focus', focused);
 window.addEventListener('pagehide', () => {
   unsubscribe.forEach((off) => off());
   window.clearInterval(timer);
-  window.removeEventListener('focus', refresh);
+  window.removeEventListener('focus', focused);
 });
 
 void actions.startUp();

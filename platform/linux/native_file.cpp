@@ -21,6 +21,12 @@ std::FILE* openFileNative(const std::filesystem::path& path, const char* mode) {
 
 int flushToDisk(std::FILE* file) { return ::fsync(fileno(file)) == 0 ? 0 : errno; }
 
+std::uintmax_t hardLinkCount(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto links = std::filesystem::hard_link_count(path, ec);
+    return ec ? 0 : links;
+}
+
 static std::error_code syncPath(const std::filesystem::path& path, int flags) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
     if (fd < 0) return std::error_code(errno, std::generic_category());

@@ -4,11 +4,13 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 
 #include <cerrno>
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace dravna {
@@ -93,6 +95,16 @@ std::error_code syncFile(const std::filesystem::path& path) {
     return flushed ? std::error_code() : std::error_code(errnoOf(error), std::generic_category());
 }
 
+std::uintmax_t hardLinkCount(const std::filesystem::path& path) {
+    HANDLE handle = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return 0;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = GetFileInformationByHandle(handle, &info);
+    CloseHandle(handle);
+    return known ? info.nNumberOfLinks : 0;
+}
+
 std::error_code syncFolder(const std::filesystem::path&) { return {}; }
 
 std::filesystem::path canonicalFolder(const std::filesystem::path& folder) {
@@ -114,7 +126,17 @@ std::filesystem::path canonicalFolder(const std::filesystem::path& folder) {
 }
 
 std::FILE* openFileNative(const std::filesystem::path& path, const char* mode) {
-    const std::wstring wideMode(mode, mode + std::char_traits<char>::length(mode));
+    std::string_view text(mode);
+    // msvcrt ignores "x" and would overwrite the file: the exclusive create
+    // goes through _wopen, which honours it.
+    if (text.find('x') != std::string_view::npos) {
+        const int fd = _wopen(path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+        if (fd < 0) return nullptr;
+        std::FILE* file = _fdopen(fd, "wb");
+        if (!file) _close(fd);
+        return file;
+    }
+    const std::wstring wideMode(text.begin(), text.end());
     return _wfopen(path.c_str(), wideMode.c_str());
 }
 

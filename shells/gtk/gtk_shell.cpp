@@ -220,6 +220,8 @@ WebKitWebView* GtkShell::makeWebView() {
     // Ephemeral: the page keeps nothing between runs, so WebKit writes no
     // caches or storage to disk either.
     WebKitWebContext* context = webkit_web_context_new_ephemeral();
+    // One local page from memory: WebKit's page and resource caches serve no one.
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     registerPageScheme(context);
     const bool automation = automationRequested();
     if (automation) {

@@ -185,7 +185,8 @@ TEST_F(ConfigEdits, RoundTripWithoutChangesWritesNothing) {
     for (const std::string& text :
          {s, withLf(s), withBom(s), std::string("Loose = 1\n[A]\nX = 1\nX = 2\nY =\n"), generated(2000)}) {
         put(text);
-        const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+        // Whole seconds: Windows' C runtime sets file times to the second.
+        const auto old = std::chrono::floor<std::chrono::seconds>(fs::file_time_type::clock::now() - std::chrono::hours(1));
         test::setWriteTime(path, old);
         auto doc = readConfig(game, rel);
         ASSERT_TRUE(doc);

@@ -88,7 +88,7 @@ class DemoWorldTest(unittest.TestCase):
 
     def test_1_catalogue_lists_games_supported_first_and_their_mods(self):
         supported = [g["supported"] for g in self.games]
-        self.assertEqual(len(self.games), 8)
+        self.assertEqual(len(self.games), 9)
         self.assertEqual(supported, sorted(supported, reverse=True))
         self.assertGreaterEqual(supported.count(False), 2)
         total = 0

@@ -6,6 +6,7 @@ Screenshots of every step go to the artefacts folder.
 
 usage: road_of_one_install_test.py DRAVNA DRAVNA_DEMO ARTIFACTS_DIR
 """
+import base64
 import json
 import os
 import re
@@ -13,6 +14,7 @@ import socket
 import sys
 import tempfile
 import unittest
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [os.path.join(HERE, "..", "shell"), os.path.join(HERE, "..", "demo"), HERE]
@@ -80,6 +82,20 @@ def install_recorder(home):
     with open(os.path.join(home, ".config", "mimeapps.list"), "w") as f:
         f.write("[Default Applications]\nx-scheme-handler/https=dravna-recorder.desktop\n"
                 "x-scheme-handler/http=dravna-recorder.desktop\n")
+
+
+def share_code(game_id, names):
+    """A mod list code as Дравна makes it: DRV1- and the deflated JSON, base64url without padding."""
+    packed = zlib.compress(json.dumps([game_id, *names]).encode())
+    return "DRV1-" + base64.urlsafe_b64encode(packed).decode().rstrip("=")
+
+
+# Pastes text into a field as the player's paste would: the value, then an input event.
+PASTE = """
+const [el, text] = arguments;
+el.value = text;
+el.dispatchEvent(new Event('input', {bubbles: true}));
+"""
 
 
 def read(path):
@@ -159,6 +175,22 @@ class RoadOfOneInstall(unittest.TestCase):
     def shot(self, name):
         self.session.screenshot(os.path.join(ARTIFACTS, name + ".png"))
 
+    def decline_offer_if_shown(self, done):
+        """An offer shown before an install is declined, as in the first install."""
+        def offer_or_done():
+            return self.find(".offer") or done()
+        if self.wait("the offer or the install", offer_or_done) is not True and self.find(".offer"):
+            self.click(".tick")
+            self.wait("the tick off", lambda: self.find(".tick:not(.on)"))
+            self.click(".offer-row button")
+
+    def focus_away_and_back(self):
+        """The window loses the keyboard focus and gets it back, as after a look at another program."""
+        window = self.wait("the window", lambda: self.display.visible_window("Дравна"))
+        root = self.display.xdotool("search", "--maxdepth", "0", "--name", "").split()[0]
+        self.display.xdotool("windowfocus", "--sync", root)
+        self.display.xdotool("windowfocus", "--sync", window)
+
     def manifest(self, gid):
         path = os.path.join(self.folders[gid], "BepInEx", "dravna.json")
         return json.loads(read(path))["packages"] if os.path.exists(path) else {}
@@ -204,7 +236,7 @@ class RoadOfOneInstall(unittest.TestCase):
 
     # The road, step by step; each step starts where the previous one ended.
     def test_01_start_shows_the_catalogue(self):
-        self.wait("the game list", lambda: self.js("return document.querySelectorAll('button.game').length") == 8)
+        self.wait("the game list", lambda: self.js("return document.querySelectorAll('button.game').length") == 9)
         names = self.js("return [...document.querySelectorAll('button.game')].map(b => b.title)")
         self.assertEqual(names[:3], ["Lethal Company", "Valheim", "Content Warning"])  # on this computer
         self.wait("mod cards", lambda: self.js("return document.querySelectorAll('.card').length") > 10)
@@ -228,7 +260,8 @@ class RoadOfOneInstall(unittest.TestCase):
         self.wait("the tick off", lambda: self.find(".tick:not(.on)"))
         self.click(".offer-row button")
 
-        done = f"{mod['name']} установлен вместе с зависимостями ({len(expected) - 1})"
+        deps = len(expected) - 1
+        done = f"{mod['name']} установлен вместе с {deps} {'зависимостью' if deps % 10 == 1 and deps % 100 != 11 else 'зависимостями'}"
         # The bar may be gone before a slow machine looks; the toast log still holds it.
         if self.wait("the progress bar or the end", lambda: self.find(".toast .p-track") or self.find(".toast", done)):
             self.shot("04-progress")
@@ -299,6 +332,20 @@ class RoadOfOneInstall(unittest.TestCase):
             self.assertTrue(os.path.isfile(os.path.join(self.folders[gid], rel)), rel)
         self.assertFalse(os.path.exists(os.path.join(self.home, "opened.txt")), "a declined offer opens nothing")
 
+    def test_05b_an_update_published_while_open_is_seen_after_a_focus_change(self):
+        pkg = self.mod["pkg"]
+        latest = self.world.publish(pkg)["latest"]["version_number"]
+        self.assertFalse(self.js("return document.body.textContent.includes('Доступны обновления')"))
+        # No game switch this time: the player only comes back to the window.
+        self.focus_away_and_back()
+        self.wait("the update seen after the focus change", lambda: self.js(
+            "return document.body.textContent.includes('Доступны обновления: 1')"))
+        action = self.wait("«Обновить» on the card", lambda: self.js(FIND_ACTION, self.mod["name"], "Обновить"))
+        label = self.js("const b = arguments[0]; return [b.textContent, b.title, b.getAttribute('aria-label')].join(' ')",
+                        action)
+        self.assertIn(latest, label, "the action names the new version")
+        self.shot("09b-update-after-focus")
+
     def test_06_uninstall(self):
         self.open_card(self.mod["name"])
         self.click(".d-actions button.ghost")
@@ -316,6 +363,55 @@ class RoadOfOneInstall(unittest.TestCase):
         self.wait("the offer closed", lambda: not self.find(".dlg"))
         self.click(".details .x")
 
+    def test_06b_a_code_with_an_unknown_mod_installs_the_rest(self):
+        gid = "lethal-company"
+        here = self.world.get(f"/api/client/mods/{gid}.json")
+        ours = {m["pkg"].lower() for m in here}
+
+        def smallest(mods):
+            return min((m for m in mods if not m["lib"]), key=lambda m: len(dependency_closure(self.world, m["pkg"])))
+
+        known = smallest(here)
+        stranger = smallest([m for m in self.world.get("/api/client/mods/valheim.json") if m["pkg"].lower() not in ours])
+        missing = "Nobody-NoSuchMod"
+        # As a friend sends it in a chat: a sentence before it, a full stop after it.
+        text = f"Держи мой список: {share_code(gid, [known['pkg'], missing, stranger['pkg']])}."
+        # «Установить по коду» is on the catalogue tab too.
+        self.click(".tab", "Каталог")
+        self.click(".tools button", "Установить по коду")
+        field = self.wait("the code field", lambda: self.find(".code-dlg textarea"))
+        self.js(PASTE, field, text)
+        rows = self.wait("the list of the code", lambda: self.js(
+            "const r = [...document.querySelectorAll('.code-dlg .code-list li')].map(li => li.textContent);"
+            " return r.length === 3 ? r : null;"))
+        self.assertNotIn("нет в каталоге этой игры", rows[0])
+        self.assertIn("нет в каталоге этой игры", rows[1])
+        self.assertIn("нет в каталоге этой игры", rows[2])
+        self.shot("10b-code-with-an-unknown-mod")
+
+        self.click(".code-dlg button.pill.light", "Установить всё")
+        self.decline_offer_if_shown(lambda: stranger["pkg"] in self.manifest(gid))
+        self.wait_toast(f"Установлено 2 мода. Не удалось установить {missing}: такого мода нет в репозитории")
+        manifest = self.manifest(gid)
+        self.assertIn(known["pkg"], manifest)
+        self.assertIn(stranger["pkg"], manifest)
+        self.assertNotIn(missing, manifest)
+
+        # Another game's mod has no card in this catalogue: a plain one on «Установлено» removes it.
+        self.click(".tab", "Установлено")
+        name = stranger["pkg"].split("-", 1)[1]
+        self.wait("the plain card", lambda: self.find(".card.plain", name))
+        self.shot("10c-plain-card")
+        self.click(".card.plain button", "Удалить")
+        self.wait_toast(f"{name} удалён")
+        self.wait("the stranger removed", lambda: stranger["pkg"] not in self.manifest(gid))
+        # The libraries only it needed are offered for removal; they stay here.
+        own = set(dependency_closure(self.world, stranger["pkg"])) - set(dependency_closure(self.world, known["pkg"]))
+        if own - {stranger["pkg"], LOADER}:
+            self.wait("the removal offer", lambda: self.find(".dlg", "Убрать лишние библиотеки?"))
+            self.click(".dlg button", "Отмена")
+        self.wait("no dialog", lambda: not self.find(".dlg"))
+
     def test_07_pick_the_folder_of_a_game_steam_does_not_have(self):
         self.select_game("Risk of Rain 2")
         self.click(".hero button.pill", "Указать папку")
@@ -329,10 +425,10 @@ class RoadOfOneInstall(unittest.TestCase):
         self.wait("the offer", lambda: self.find(".offer"))
         self.assertTrue(self.find(".tick.on"), "the tick is on again")
         self.click(".offer-row button")
-        self.wait_toast("установлен вместе с зависимостями")
+        self.wait_toast("установлен вместе с")
         # The demo world has no https, so the installer's download fails and
         # the link goes to the default browser, here the recorder.
-        self.wait_toast("Открыли страницу загрузки Яндекс Браузера")
+        self.wait_toast("Открылась страница загрузки Яндекс Браузера")
         self.shot("13-offer-fallback")
         opened = os.path.join(self.home, "opened.txt")
         self.wait("the link opened", lambda: os.path.exists(opened) and read(opened).strip())
@@ -351,7 +447,7 @@ class RoadOfOneInstall(unittest.TestCase):
 
     def test_10_cached_catalogue_after_a_restart(self):
         self.start(os.path.join(self.home, ".local", "share"))
-        self.wait("the cached game list", lambda: self.js("return document.querySelectorAll('button.game').length") == 8)
+        self.wait("the cached game list", lambda: self.js("return document.querySelectorAll('button.game').length") == 9)
         self.wait("cached mod cards", lambda: self.js("return document.querySelectorAll('.card').length") > 10)
         self.assertIsNone(self.find(".screen"))
         self.shot("15-cached-catalogue")

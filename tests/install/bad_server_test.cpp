@@ -45,6 +45,7 @@ constexpr char kGzip[] =
 // a loopback answer alone can take longer than the plain limits.
 const milliseconds kLimit = scaled(milliseconds(400));
 const std::chrono::seconds kStall = scaled(std::chrono::seconds(1));
+const milliseconds kRoomy = scaled(milliseconds(5000));
 
 class BadServerTest : public ::testing::Test {
 protected:
@@ -176,9 +177,11 @@ TEST_F(BadServerTest, EachGivesARussianErrorInTimeAndLeavesNothingBehind) {
         {Misbehaviour::Longer, Target::Catalogue, noService + "неверный JSON…"},
         {Misbehaviour::Longer, Target::Record, "неверный JSON…"},
         {Misbehaviour::Longer, Target::Archive, "архив повреждён: …"},
-        {Misbehaviour::Shorter, Target::Catalogue, noService + dropped},
-        {Misbehaviour::Shorter, Target::Record, "пакет Ns-Mod: " + dropped},
-        {Misbehaviour::Shorter, Target::Archive, broken + dropped},
+        // The drop, not the clock, must end these: a slow machine (Wine, the
+        // sanitizers) spends more than the short limit on the retries alone.
+        {Misbehaviour::Shorter, Target::Catalogue, noService + dropped, kRoomy},
+        {Misbehaviour::Shorter, Target::Record, "пакет Ns-Mod: " + dropped, kRoomy},
+        {Misbehaviour::Shorter, Target::Archive, broken + dropped, kRoomy},
         {Misbehaviour::RedirectLoop, Target::Catalogue, noService + loop},
         {Misbehaviour::RedirectLoop, Target::Record, "пакет Ns-Mod: " + loop},
         {Misbehaviour::RedirectLoop, Target::Archive, broken + loop},

@@ -183,8 +183,9 @@ TEST_F(HarnessInstallTest, AnUpdateReplacesThePackageFolderAndKeepsConfiguration
 
     EXPECT_EQ(call("Install", R"(["g","Ns-Top"])"), R"("result":["Ns-Mod","Ns-Lib","Ns-Top"])");
     const auto seen = events();
-    EXPECT_NE(std::find(seen.begin(), seen.end(), progress("Ns-Top", "Скачиваю Mod 2.0.0 (3 из 5)", "1")), seen.end());
-    EXPECT_NE(std::find(seen.begin(), seen.end(), progress("Ns-Top", "Распаковываю Top 1.0.0 (5 из 5)", "-1")),
+    // The counter counts only what is downloaded: U1 and U2 are not.
+    EXPECT_NE(std::find(seen.begin(), seen.end(), progress("Ns-Top", "Скачиваю Mod 2.0.0 (1 из 3)", "1")), seen.end());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), progress("Ns-Top", "Распаковываю Top 1.0.0 (3 из 3)", "-1")),
               seen.end());
     EXPECT_FALSE(exists("BepInEx/plugins/Ns-Mod/user.txt"));
     EXPECT_FALSE(exists("BepInEx/plugins/Ns-Mod/Old.dll"));

@@ -60,7 +60,7 @@ protected:
 
 TEST_F(InstallTest, ChecksRunInOrderBeforeAnyWork) {
     EXPECT_EQ(error(app.Install("G", "Ns-A")), "игра G не найдена");
-    EXPECT_EQ(error(app.Install("u", "Ns-A")), "для Игра клиент пока не умеет ставить моды — инструкция есть на сайте");
+    EXPECT_EQ(error(app.Install("u", "Ns-A")), "Дравна пока не умеет устанавливать моды для Игра — инструкция есть на сайте");
     EXPECT_EQ(error(app.Install("lost", "Ns-A")), "не нашёл Игра на компьютере — укажите папку игры вручную");
     machine.processes.list = "\"game.exe\",\"42\",\"Console\"\n";
     EXPECT_EQ(error(app.Install("g", "Ns-A")), "закройте Игра перед установкой модов");
@@ -85,9 +85,25 @@ TEST_F(InstallTest, UninstallChecksRunInOrder) {
 
 TEST_F(InstallTest, AFailedResolutionChangesNothing) {
     addPackage("A", {"Ns-Missing-1.0.0"});
-    EXPECT_EQ(error(app.Install("g", "Ns-A")), "пакет Ns-Missing: сервер ответил 404");
+    EXPECT_EQ(error(app.Install("g", "Ns-A")), "пакет Ns-Missing: такого мода нет в репозитории");
     EXPECT_FALSE(fs::exists(folder + "/BepInEx"));
     EXPECT_EQ(shell.events.back().second, R"({"pkg":"Ns-A","text":"Проверяю Ns-Missing","share":-1})");
+}
+
+TEST_F(InstallTest, TheCounterCountsOnlyWhatIsDownloaded) {
+    addPackage("B");
+    addPackage("C");
+    addPackage("A", {"Ns-B-1.0.0", "Ns-C-1.0.0"});
+    ASSERT_EQ(error(app.Install("g", "Ns-B")), "no error");
+    shell.events.clear();
+    ASSERT_EQ(error(app.Install("g", "Ns-A")), "no error");
+    std::vector<std::string> counters;
+    for (const auto& [name, event] : shell.events)
+        if (event.find("Распаковываю") != std::string::npos) {
+            const size_t open = event.find('(');
+            counters.push_back(event.substr(open, event.find(')', open) + 1 - open));
+        }
+    EXPECT_EQ(counters, (std::vector<std::string>{"(1 из 2)", "(2 из 2)"}));
 }
 
 TEST_F(InstallTest, AnExtractionFailureDeletesTheArchive) {

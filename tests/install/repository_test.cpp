@@ -96,9 +96,9 @@ TEST_F(ResolveTest, FirstErrorEndsTheResolution) {
     add("Ns-B", {});
     auto list = run("Ns-A");
     ASSERT_FALSE(list);
-    EXPECT_EQ(list.error().message(), "пакет Ns-Missing: сервер ответил 404");
+    EXPECT_EQ(list.error().message(), "пакет Ns-Missing: такого мода нет в репозитории");
     ASSERT_NE(list.error().cause(), nullptr);
-    EXPECT_EQ(list.error().cause()->message(), "сервер ответил 404");
+    EXPECT_EQ(list.error().cause()->message(), "такого мода нет в репозитории");
     EXPECT_EQ(checks, (std::vector<std::string>{"Проверяю Ns-A", "Проверяю Ns-Missing"}));
     // Ns-B may have been fetched ahead; nothing else is asked for.
     auto asked = repo.requests();
@@ -144,7 +144,7 @@ TEST_F(ResolveTest, RecordsArrivingOutOfOrderChangeNothing) {
           {"Ns-E", {}}},
          {"Ns-A", "Ns-B", "Ns-Missing"},
          {},
-         "пакет Ns-Missing: сервер ответил 404"},
+         "пакет Ns-Missing: такого мода нет в репозитории"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.checks.back());
@@ -199,7 +199,7 @@ TEST_F(ResolveTest, OnlyAThreePartVersionSuffixIsRemoved) {
     add("Ns-A", {"Ns-Mod-1.2", "Ns-Other-1.2.3.4"});
     auto list = run("Ns-A");
     ASSERT_FALSE(list);
-    EXPECT_EQ(list.error().message(), "пакет Ns-Mod-1.2: сервер ответил 404");
+    EXPECT_EQ(list.error().message(), "пакет Ns-Mod-1.2: такого мода нет в репозитории");
     // Ns-Other-1.2.3.4 may have been fetched ahead, under its whole name too.
     const auto asked = repo.requests();
     EXPECT_NE(std::find(asked.begin(), asked.end(), "/api/experimental/package/Ns/Mod-1.2/"), asked.end());

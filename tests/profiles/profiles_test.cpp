@@ -251,7 +251,8 @@ TEST_F(ProfilesTest, AppliesOnlyChosenConfigsInsideBepInExConfigWithBackups) {
     for (const auto& e : fs::recursive_directory_iterator(folder))
         if (e.path().filename().string().find(".bak-") != std::string::npos) backups.push_back(e.path().string());
     ASSERT_EQ(backups.size(), 1u);
-    EXPECT_TRUE(backups[0].starts_with(folder + "/BepInEx/config/BepInEx.cfg.bak-"));
+    const std::string where = fs::relative(backups[0], folder).generic_string();
+    EXPECT_TRUE(where.starts_with("BepInEx/config/BepInEx.cfg.bak-")) << where;
     EXPECT_EQ(readText(backups[0]), "mine\n");
     EXPECT_FALSE(fs::exists(temp / "evil.cfg"));
     EXPECT_FALSE(fs::exists(folder + "/doorstop_config.ini"));

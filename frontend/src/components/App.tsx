@@ -1,8 +1,8 @@
 import { useEffect, useRef } from 'preact/hooks';
 import { useConfigs } from '../lib/configEditor';
 import { useActions, usePage } from '../lib/page';
+import { later } from '../lib/later';
 import { useSelect } from '../lib/useStore';
-import { ConfigEditor } from './ConfigEditor';
 import { selectedGame } from '../lib/state';
 import { ErrorScreen } from './ErrorScreen';
 import { GameList } from './GameList';
@@ -16,6 +16,9 @@ import { ShareDialog } from './ShareDialog';
 import { TitleBar } from './TitleBar';
 import { Toast } from './Toast';
 import './App.css';
+
+// The settings editor is opened rarely: its code loads on the first opening.
+const ConfigEditor = later(() => import('./ConfigEditor').then((m) => m.ConfigEditor));
 
 interface Props {
   contentRef: { current: HTMLElement | null };

@@ -213,7 +213,7 @@ export function ConfigEditor({ editor }: { editor: Editor }) {
         <div class="cfg-list" ref={listRef} onScroll={(e) => setView({ top: e.currentTarget.scrollTop, height: e.currentTarget.clientHeight })}>
           {s.loading && <p class="cfg-msg">Читаю настройки…</p>}
           {s.error && <p class="cfg-msg">{s.error}</p>}
-          {s.doc && rows.length === 0 && <p class="cfg-msg">{s.query ? 'Ничего не нашлось.' : 'В файле нет настроек.'}</p>}
+          {s.doc && rows.length === 0 && <p class="cfg-msg">{s.query ? 'Ничего не нашлось' : 'В файле нет настроек.'}</p>}
           <div style={{ height: `${offsets[rows.length]}px`, position: 'relative' }}>
             {rows.slice(first, last).map((r, i) => {
               const id = rowId(r);

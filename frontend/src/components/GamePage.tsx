@@ -2,6 +2,7 @@ import { useMemo } from 'preact/hooks';
 import { offLast } from '../lib/deps';
 import { useConfigs } from '../lib/configEditor';
 import { shownMods } from '../lib/mods';
+import { strayPackages } from '../lib/packages';
 import { useActions, usePage } from '../lib/page';
 import { canInstall, installedMap, stillPending } from '../lib/state';
 import type { Game } from '../types';
@@ -9,6 +10,7 @@ import { ErrorScreen } from './ErrorScreen';
 import { Hero } from './Hero';
 import { InstalledBar } from './InstalledBar';
 import { ModGrid, Skeleton } from './ModGrid';
+import { PlainCard } from './PlainCard';
 import { ReportNotice } from './ReportNotice';
 import { ToolRow } from './ToolRow';
 import './GamePage.css';
@@ -41,30 +43,55 @@ export function GamePage({ game }: { game: Game }) {
     const list = shownMods(mods, { tab, query, libraries, installed });
     return tab === 'installed' ? offLast(list, gameState) : list;
   }, [mods, tab, query, libraries, installed, gameState]);
+  const strays = useMemo(() => {
+    if (tab !== 'installed') return [];
+    const search = query.trim().toLowerCase();
+    return strayPackages(installed, mods).filter((pkg) => pkg.toLowerCase().includes(search));
+  }, [tab, query, installed, mods]);
   let list;
   if (loading) list = <Skeleton />;
   else if (error) list = <ErrorScreen text={error} onRetry={() => actions.selectGame(game.id)} />;
-  else if (shown.length > 0)
+  else if (shown.length > 0 || strays.length > 0)
     list = (
-      <ModGrid
-        mods={shown}
-        visibleCount={visibleCount}
-        installed={installed}
-        updates={updates}
-        installingPkg={installingPkg}
-        canInstall={installable}
-        onOpen={actions.openDetails}
-        onInstall={actions.install}
-        onUpdate={actions.updateMod}
-        onMore={actions.showMore}
-        gameState={gameState}
-        onSwitch={actions.setPackageEnabled}
-      />
+      <>
+        {shown.length > 0 && (
+          <ModGrid
+            mods={shown}
+            visibleCount={visibleCount}
+            installed={installed}
+            updates={updates}
+            installingPkg={installingPkg}
+            canInstall={installable}
+            onOpen={actions.openDetails}
+            onInstall={actions.install}
+            onUpdate={actions.updateMod}
+            onMore={actions.showMore}
+            gameState={gameState}
+            onSwitch={actions.setPackageEnabled}
+          />
+        )}
+        {/* After the whole list, so paging in more cards never moves them. */}
+        {strays.length > 0 && shown.length <= visibleCount && (
+          <div class="grid">
+            {strays.map((pkg) => (
+              <PlainCard
+                key={pkg}
+                pkg={pkg}
+                version={installed[pkg]}
+                disabled={installingPkg !== ''}
+                onRemove={actions.uninstall}
+              />
+            ))}
+          </div>
+        )}
+      </>
     );
   else
     list = (
       <p class="empty">
-        {tab === 'installed' ? 'Здесь появятся моды, которые вы поставите через Дравну.' : 'Ничего не нашлось.'}
+        {tab === 'installed'
+          ? 'Здесь появятся моды, которые вы установите через Дравну. Список от друга ставится кнопкой «Установить по коду».'
+          : 'Ничего не нашлось'}
       </p>
     );
   return (

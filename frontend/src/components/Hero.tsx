@@ -24,7 +24,7 @@ function HeroActions({ game, gameState, actions }: Props) {
   if (!game.supported)
     return (
       <>
-        <Warning text="Ставить моды для этой игры клиент пока не умеет" />
+        <Warning text="Дравна пока не умеет устанавливать моды для этой игры" />
         <button type="button" class="pill" onClick={() => actions.openUrl(guideUrl(game.id))}>
           Инструкция на сайте
         </button>

@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { isInstalled, packageLabel } from '../lib/packages';
+import { shownName } from '../lib/names';
+import { findPackage, isInstalled, packageLabel } from '../lib/packages';
 import { useActions, usePage } from '../lib/page';
 import { modsCount } from '../lib/plural';
 import { configsQuestion } from '../lib/actions/profiles';
@@ -56,15 +57,22 @@ function ProfilePart({ profile, mods, installed, busy }: {
   return (
     <>
       <p class="code-sum">
-        {view.name ? `«${view.name}»: в профиле` : 'В профиле'} {modsCount(rows.length)}, уже установлено:{' '}
+        {view.name ? (
+          <>
+            «<bdi>{shownName(view.name)}</bdi>»: в профиле
+          </>
+        ) : (
+          'В профиле'
+        )}{' '}
+        {modsCount(rows.length)}, уже установлено:{' '}
         {rows.filter((r) => r.mark === 'installed').length}
       </p>
-      <p class="dlg-text">Версии из профиля не закрепляются: Дравна ставит новейшие.</p>
+      <p class="dlg-text">Версии из профиля не закрепляются: Дравна устанавливает новейшие.</p>
       <ul class="deps code-list">
         {rows.map((r) => (
           <li key={r.name} class={r.mark === 'installed' ? 'have' : r.mark}>
             <span class="code-name">
-              {r.label}
+              <bdi>{r.label}</bdi>
               {!r.enabled && ' (выключен)'}
             </span>
             <span class="code-mark">
@@ -114,6 +122,7 @@ export function ImportDialog({ game }: { game: Game }) {
   const shown = !error && list ? list.names : [];
   const have = (name: string) => isInstalled(installed, name);
   const missing = shown.filter((n) => !have(n));
+  const listed = (name: string) => !!findPackage(mods, name, (m) => m.pkg);
 
   return (
     <Dialog class="code-dlg" labelledBy="import-title" onClose={onClose}>
@@ -147,8 +156,10 @@ export function ImportDialog({ game }: { game: Game }) {
           </p>
           <ul class="deps code-list">
             {shown.map((n) => (
-              <li key={n} class={have(n) ? 'have' : ''}>
-                <span class="code-name">{packageLabel(mods, n)}</span>
+              <li key={n} class={have(n) ? 'have' : listed(n) ? '' : 'unknown'}>
+                <span class="code-name">
+                  <bdi>{shownName(packageLabel(mods, n))}</bdi>
+                </span>
                 {have(n) ? (
                   <span class="code-mark">
                     <Icon name="check" size={14} />
@@ -157,6 +168,7 @@ export function ImportDialog({ game }: { game: Game }) {
                 ) : (
                   <span class="code-mark">
                     {list?.off?.includes(n) ? 'Будет установлен выключенным' : 'Будет установлен'}
+                    {!listed(n) && `, ${MARK_TEXT.unknown}`}
                   </span>
                 )}
               </li>

@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'preact/hooks';
 import { isDisabled } from '../lib/deps';
 import { useActions, usePage } from '../lib/page';
-import { encodeList } from '../lib/share';
+import { shareCode, type Shared } from '../lib/share';
 import { pendingUpdates } from '../lib/state';
 import { explicitNames } from '../lib/updates';
 import type { Game } from '../types';
@@ -11,14 +11,14 @@ import './InstalledBar.css';
 // The share code is made ahead, so the click can hand it to the clipboard at
 // once: the web views accept a write only while they count the click as the
 // player's gesture.
-function useShareCode(gameId: string, names: string[], off: string[]): string {
+function useShareCode(gameId: string, names: string[], off: string[]): Shared {
   const key = names.join('\n') + '\0' + off.join('\n');
-  const [code, setCode] = useState('');
+  const [code, setCode] = useState<Shared>({ code: '', left: 0 });
   useEffect(() => {
     let live = true;
-    setCode('');
+    setCode({ code: '', left: 0 });
     if (names.length > 0)
-      encodeList({ gameId, names, off }).then(
+      shareCode({ gameId, names, off }).then(
         (c) => live && setCode(c),
         () => {},
       );
@@ -53,16 +53,16 @@ export function InstalledBar({ game }: { game: Game }) {
         <button
           type="button"
           class="pill small"
-          disabled={!code}
+          disabled={!code.code}
           title={names.length > 0 ? 'Скопировать код списка для друзей' : 'Сначала установите моды'}
-          onClick={() => void actions.shareList(code)}
+          onClick={() => void actions.shareList(code.code, code.left)}
         >
           <Icon name="link" size={16} />
           Поделиться списком
         </button>
-        <button type="button" class="pill small" disabled={busy} onClick={actions.openImport}>
-          <Icon name="download" size={16} />
-          Установить по коду
+        <button type="button" class="pill small" disabled={busy} onClick={() => void actions.checkUpdatesNow()}>
+          <Icon name="refresh" size={16} />
+          Проверить обновления
         </button>
       </div>
       <div class="ibar-share">

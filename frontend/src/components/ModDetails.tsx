@@ -108,7 +108,7 @@ export function ModDetails({ mod, gameId }: { mod: Mod; gameId: string }) {
           {installedVersion ? (
             <>
               {update ? (
-                <button type="button" class="d-main" disabled={busy || !canInstall} onClick={() => onUpdate(mod)}>
+                <button type="button" class="d-main" disabled={busy || held || !canInstall} onClick={() => onUpdate(mod)}>
                   {busy ? <span class="spin dark-spin" aria-hidden="true" /> : <Icon name="refresh" size={18} />}
                   {busy ? 'Обновляю…' : `Обновить до ${update.latest}`}
                 </button>
@@ -132,9 +132,9 @@ export function ModDetails({ mod, gameId }: { mod: Mod; gameId: string }) {
               </button>
             </>
           ) : (
-            <button type="button" class="d-main" disabled={busy || !canInstall} onClick={() => onInstall(mod)}>
+            <button type="button" class="d-main" disabled={busy || held || !canInstall} onClick={() => onInstall(mod)}>
               {busy ? <span class="spin dark-spin" aria-hidden="true" /> : <Icon name="download" size={18} />}
-              {busy ? 'Ставлю…' : 'Установить'}
+              {busy ? 'Устанавливаю…' : 'Установить'}
             </button>
           )}
           <button
@@ -164,7 +164,7 @@ export function ModDetails({ mod, gameId }: { mod: Mod; gameId: string }) {
             <h3 class="head deps-head">
               Нужны для работы <span>{deps.length}</span>
             </h3>
-            <p class="d-hint">Дравна поставит их сама вместе с модом.</p>
+            <p class="d-hint">Дравна установит их сама вместе с модом.</p>
             <ul class="deps">
               {deps.map((d, i) => (
                 <li key={i}>

@@ -1,7 +1,9 @@
-import { useEffect, useRef } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import type { GameState, Mod, Update } from '../types';
 import { isDisabled } from '../lib/deps';
+import { PAGE_SIZE } from '../lib/mods';
 import { updateOf } from '../lib/updates';
+import { gridWindow } from '../lib/virtual';
 import { ModCard } from './ModCard';
 import './ModGrid.css';
 
@@ -39,12 +41,63 @@ function Marker({ total, visibleCount, onMore }: { total: number; visibleCount: 
   return <div class="more" ref={ref} aria-hidden="true" />;
 }
 
+// The drawn part of the grid and the measures it was taken with.
+interface Band {
+  start: number;
+  end: number;
+  columns: number;
+  pitch: number;
+}
+
+function scrollParent(el: HTMLElement): HTMLElement | null {
+  for (let p = el.parentElement; p; p = p.parentElement) if (/auto|scroll/.test(getComputedStyle(p).overflowY)) return p;
+  return null;
+}
+
+// Keeps only the cards near the visible rows in the document, so a catalogue
+// scrolled thousands of cards deep costs no more than its first page.
+function useBand(grid: { current: HTMLDivElement | null }, count: number): Band {
+  const [band, setBand] = useState<Band>({ start: 0, end: PAGE_SIZE, columns: 1, pitch: 0 });
+  useLayoutEffect(() => {
+    const el = grid.current;
+    const scroller = el && scrollParent(el);
+    if (!el || !scroller) return;
+    const measure = () => {
+      const style = getComputedStyle(el);
+      const columns = Math.max(1, style.gridTemplateColumns.split(' ').length);
+      const first = el.firstElementChild as HTMLElement | null;
+      const pitch = first ? first.offsetHeight + (parseFloat(style.rowGap) || 0) : 0;
+      const top = scroller.getBoundingClientRect().top - el.getBoundingClientRect().top;
+      const [start, end] = gridWindow(count, columns, pitch, top, scroller.clientHeight, PAGE_SIZE);
+      setBand((b) =>
+        b.start === start && b.end === end && b.columns === columns && b.pitch === pitch ? b : { start, end, columns, pitch },
+      );
+    };
+    measure();
+    scroller.addEventListener('scroll', measure, { passive: true });
+    window.addEventListener('resize', measure);
+    return () => {
+      scroller.removeEventListener('scroll', measure);
+      window.removeEventListener('resize', measure);
+    };
+  }, [count]);
+  return band;
+}
+
 export function ModGrid(props: Props) {
   const { mods, visibleCount, installed, updates, installingPkg, canInstall, onOpen, onInstall, onUpdate, onMore } = props;
+  const count = Math.min(visibleCount, mods.length);
+  const grid = useRef<HTMLDivElement>(null);
+  const band = useBand(grid, count);
+  // A band left over from a longer list starts again at the top until measured.
+  const start = band.start < count ? band.start : 0;
+  const end = Math.min(count, Math.max(band.end, start + PAGE_SIZE));
+  const rows = (n: number) => Math.ceil(n / band.columns) * band.pitch;
+  const spacers = { paddingTop: `${rows(start)}px`, paddingBottom: `${rows(count) - rows(end)}px` };
   return (
     <>
-      <div class="grid">
-        {mods.slice(0, visibleCount).map((m) => (
+      <div class="grid" ref={grid} style={spacers}>
+        {mods.slice(start, end).map((m) => (
           <ModCard
             key={m.pkg}
             mod={m}

@@ -45,7 +45,7 @@ export function OfferDialog() {
       </p>
       <div class="dlg-row offer-row">
         <button type="button" class="pill light" ref={go} onClick={onContinue}>
-          Продолжить установку мода
+          Продолжить
         </button>
       </div>
     </Dialog>

@@ -1,9 +1,12 @@
 import { useEffect, useRef } from 'preact/hooks';
+import { leftOut } from '../lib/actions/view';
+import { usePage } from '../lib/page';
 import { Dialog } from './Dialog';
 import './CodeDialogs.css';
 
 // Where the web view refused the clipboard: the code, selected, to copy by hand.
 export function ShareDialog({ code, onClose }: { code: string; onClose: () => void }) {
+  const left = usePage((s) => s.shareLeft);
   const field = useRef<HTMLTextAreaElement>(null);
   useEffect(() => {
     field.current?.focus({ preventScroll: true });
@@ -15,7 +18,8 @@ export function ShareDialog({ code, onClose }: { code: string; onClose: () => vo
       <h2 class="head dlg-title" id="share-title">
         Код списка модов
       </h2>
-      <p class="dlg-text">Скопировать код само не получилось. Скопируйте его отсюда (Ctrl+C) и отправьте друзьям.</p>
+      <p class="dlg-text">Не получилось скопировать код автоматически. Скопируйте его отсюда (Ctrl+C) и отправьте друзьям.</p>
+      {left > 0 && <p class="dlg-text">Список длинный: {leftOut(left)}.</p>}
       <textarea
         class="code-field"
         ref={field}

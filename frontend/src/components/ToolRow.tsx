@@ -1,6 +1,7 @@
 import type { Tab } from '../lib/mods';
 import { useActions, usePage } from '../lib/page';
 import { installedCount } from '../lib/state';
+import { CodeButton } from './CodeButton';
 import { Icon } from './Icon';
 import './ToolRow.css';
 
@@ -42,6 +43,7 @@ export function ToolRow() {
           onInput={(e) => actions.setModQuery(e.currentTarget.value)}
         />
       </label>
+      <CodeButton />
     </div>
   );
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { failureText } from './failure';
+import { failureReason, failureText } from './failure';
 
 describe('failureText', () => {
   it.each([
@@ -26,5 +26,17 @@ describe('failureText', () => {
     expect(failureText(new Error(''))).toBe('Error');
     expect(failureText(42)).toBe('42');
     expect(failureText({ message: 'Error: из объекта' })).toBe('Из объекта');
+  });
+});
+
+describe('failureReason', () => {
+  it.each([
+    ['пакет Ns-A: такого мода нет в репозитории', 'Ns-A', 'такого мода нет в репозитории'],
+    ['Error: пакет ns-a: такого мода нет в репозитории', 'Ns-A', 'такого мода нет в репозитории'],
+    // A dependency's failure keeps the dependency's name.
+    ['пакет Ns-Dep: такого мода нет в репозитории', 'Ns-A', 'пакет Ns-Dep: такого мода нет в репозитории'],
+    ['нет связи с thunderstore.io', 'Ns-A', 'нет связи с thunderstore.io'],
+  ])('%j of %s -> %j', (err, name, want) => {
+    expect(failureReason(new Error(err), name)).toBe(want);
   });
 });

@@ -97,9 +97,11 @@ describe('dependencyList', () => {
     [undefined, []],
     [['BepInEx-BepInExPack-5.4.2100'], []],
     [['bepinex-bepinexpack-5.4.2100', 'BEPINEX-BEPINEXPACK_IL2CPP-6.0.0'], []],
-    [['Author-Lib-1.0.0'], ['Author · Lib-1.0.0']],
+    // Shown without the pinned version: Дравна installs the newest anyway.
+    [['Author-Lib-1.0.0'], ['Author · Lib']],
+    [['Mirelle-Ship_Lib-2.10.13'], ['Mirelle · Ship_Lib']],
     [['NoHyphen'], ['NoHyphen']],
-    [['BepInEx-Other-1.0.0'], ['BepInEx · Other-1.0.0']],
+    [['BepInEx-Other-1.0.0'], ['BepInEx · Other']],
   ])('%j', (deps, want) => {
     expect(dependencyList(deps)).toEqual(want);
   });

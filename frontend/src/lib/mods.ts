@@ -11,8 +11,16 @@ export interface ShownQuery {
   installed: Record<string, string>;
 }
 
+// Lower-cased once per mod: a search of thousands of mods runs at every keystroke.
+const searchText = new WeakMap<Mod, string>();
+
 function combinedText(m: Mod): string {
-  return [m.name, m.desc, m.author, (m.tags ?? []).join(' ')].join(' ').toLowerCase();
+  let text = searchText.get(m);
+  if (text === undefined) {
+    text = [m.name, m.desc, m.author, (m.tags ?? []).join(' ')].join(' ').toLowerCase();
+    searchText.set(m, text);
+  }
+  return text;
 }
 
 export function shownMods(mods: Mod[], q: ShownQuery): Mod[] {
@@ -54,7 +62,7 @@ export function cardTag(m: Mod): string {
 export function dependencyList(deps: string[] | null | undefined): string[] {
   return (deps ?? [])
     .filter((d) => !d.toLowerCase().startsWith('bepinex-bepinexpack'))
-    .map((d) => d.replace('-', ' · '));
+    .map((d) => d.replace(/-\d+\.\d+\.\d+$/, '').replace('-', ' · '));
 }
 
 export function firstChar(name: string): string {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Mod } from '../types';
-import { installedKey, isInstalled, packageLabel } from './packages';
+import { installedKey, isInstalled, packageLabel, strayPackages } from './packages';
 
 const installed = { 'Ns-Name': '1.0.0', 'Ns-Gone': '' };
 const mods = [{ pkg: 'Ns-Name', name: 'Имя' } as Mod];
@@ -22,5 +22,17 @@ describe('package lookups ignore letter case', () => {
     ['Ns-Other', 'Ns-Other'],
   ])('%s is shown as %s', (name, label) => {
     expect(packageLabel(mods, name)).toBe(label);
+  });
+});
+
+describe('installed packages the catalogue does not list', () => {
+  it.each<[string, Record<string, string>, string[]]>([
+    ['none', { 'Ns-Name': '1.0.0' }, []],
+    ['another game\'s mod and a taken-down one', { 'Ns-Name': '1', 'Other-Mod': '2', 'Ns-Gone2': '3' }, ['Other-Mod', 'Ns-Gone2']],
+    // A name the manifest lists without a version is not installed.
+    ['a versionless entry', { 'Ns-Name': '1', 'Ns-Gone': '' }, []],
+    ['the mod loader', { 'BepInEx-BepInExPack': '5.4.2100', 'Other-Mod': '2' }, ['Other-Mod']],
+  ])('%s', (_, map, want) => {
+    expect(strayPackages(map, mods)).toEqual(want);
   });
 });

@@ -1,4 +1,5 @@
 import type { Mod } from '../types';
+import { isLoaderPackage } from './deps';
 
 // The manifest, the catalogue and a shared list may each spell a package in
 // another letter case; every lookup by package name goes through here.
@@ -21,4 +22,13 @@ export function isInstalled(installed: Record<string, string>, name: string): bo
 // A package as the player knows it: the catalogue's name, else the full name.
 export function packageLabel(mods: readonly Mod[], name: string): string {
   return findPackage(mods, name, (m) => m.pkg)?.name ?? name;
+}
+
+// The installed packages that no catalogue mod stands for (another game's
+// mod from a code, one taken out of the catalogue): the installed tab shows
+// them as plain cards, so they can still be removed. The mod loader is no
+// such package: it goes on and off with «Моды включены», never away.
+export function strayPackages(installed: Record<string, string>, mods: readonly Mod[]): string[] {
+  const listed = new Set(mods.map((m) => m.pkg));
+  return Object.keys(installed).filter((name) => !!installed[name] && !listed.has(name) && !isLoaderPackage(name));
 }

@@ -1,4 +1,5 @@
 import type { Mod, ProfileView } from '../types';
+import { shownName } from './names';
 import { isInstalled, packageLabel } from './packages';
 
 // Profile codes of the other managers: the repository keeps the profile under
@@ -39,7 +40,7 @@ export function profileRows(view: ProfileView, installed: Record<string, string>
     if (isInstalled(installed, m.name)) mark = 'installed';
     else if (m.missing) mark = 'missing';
     else if (!inCatalogue.has(m.name.toLowerCase())) mark = 'unknown';
-    return { name: m.name, label: packageLabel(mods, m.name), mark, enabled: m.enabled };
+    return { name: m.name, label: shownName(packageLabel(mods, m.name)), mark, enabled: m.enabled };
   });
 }
 
@@ -48,6 +49,6 @@ export const toInstall = (rows: ProfileRow[]) => rows.filter((r) => r.mark === '
 export const MARK_TEXT: Record<ProfileMark, string> = {
   installed: 'Установлен',
   install: 'Будет установлен',
-  unknown: 'нет в каталоге Дравны',
+  unknown: 'нет в каталоге этой игры',
   missing: 'не найден',
 };

@@ -1,6 +1,16 @@
 import { describe, expect, it } from 'vitest';
 import type { Game } from '../types';
-import { CODE_ERRORS, CODE_PREFIX, decodeList, encodeList, MAX_CODE_CHARS, PACKAGE_NAME, wrongGame } from './share';
+import {
+  CODE_ERRORS,
+  CODE_PREFIX,
+  decodeList,
+  encodeList,
+  MAX_CODE_CHARS,
+  MAX_MODS,
+  PACKAGE_NAME,
+  shareCode,
+  wrongGame,
+} from './share';
 
 // Real names from the repository, of the usual lengths.
 const THIRTY = [
@@ -69,6 +79,10 @@ describe('share code', () => {
     ['a link', 'https://thunderstore.io/c/lethal-company/', CODE_ERRORS.prefix],
     ['lower-case prefix', 'drv1-eJyLVkpPTVGKBQAJ3QJb', CODE_ERRORS.prefix],
     ['a later version', 'DRV3-eJyLVkpPTVGKBQAJ3QJb', CODE_ERRORS.newer],
+    ['a later version in a sentence', 'Держи: DRV12-eJyLVkpPTVGKBQAJ3QJb.', CODE_ERRORS.newer],
+    ['DRV0, which no Dravna makes', 'DRV0-eJyLVkpPTVGKBQAJ3QJb', CODE_ERRORS.damaged],
+    ['a leading zero', 'DRV01-eJyLVkpPTVGKBQAJ3QJb', CODE_ERRORS.damaged],
+    ['a sentence without a code', 'Скинь мне свой список модов', CODE_ERRORS.prefix],
     ['prefix only', 'DRV1-', CODE_ERRORS.damaged],
     ['not base64url', 'DRV1-eJy+LVkp/PTVG=', CODE_ERRORS.damaged],
     ['base64url of no deflate stream', 'DRV1-aGVsbG8gd29ybGQ', CODE_ERRORS.damaged],
@@ -129,7 +143,7 @@ describe('a code for another game', () => {
   ];
   it.each([
     ['lethal-company', ''],
-    ['valheim', 'Это код для игры Valheim. Откройте её слева и вставьте код там.'],
+    ['valheim', 'Это код для игры Valheim. Выберите её в списке слева и вставьте код там.'],
     ['some-new-game', 'Это код для игры, которой нет в каталоге Дравны (some-new-game).'],
   ])('%s -> %j', async (gameId, text) => {
     const decoded = await decodeList(await encodeList({ gameId, names: ['A-B'] }));
@@ -162,9 +176,60 @@ describe('share code with switched-off mods', () => {
   });
 
   it('checks the names as DRV1 does and keeps only listed mods off', async () => {
-    expect((await decodeList(await v2(['g', ['Ns-A', 'x/../y'], []]))).error).toMatch(/неверное имя мода «x\/\.\.\/y»/);
+    expect((await decodeList(await v2(['g', ['Ns-A', 'x/../y'], []]))).error).toMatch(/неверное имя мода «\u2068x\/\.\.\/y\u2069»/);
     expect(await decodeList(await v2(['g', ['Ns-A', 'ns-a', 'Ns-B'], ['NS-A', 'Ns-Z']]))).toEqual({
       list: { gameId: 'g', names: ['Ns-A', 'Ns-B'], off: ['Ns-A'] },
     });
+  });
+});
+
+describe('a code inside pasted text', () => {
+  const list = { gameId: 'lethal-company', names: THIRTY.slice(0, 6) };
+  it.each<[string, (code: string) => string]>([
+    ['a full stop after it', (c) => `${c}.`],
+    ['quotes around it', (c) => `«${c}»`],
+    ['straight quotes around it', (c) => `"${c}"`],
+    ['a code block around it', (c) => `\`\`\`\n${c}\n\`\`\``],
+    ['inline code marks', (c) => `\`${c}\``],
+    ['a sentence before it', (c) => `Вот мой список модов: ${c}`],
+    ['a sentence before it without a space', (c) => `Код:${c}`],
+    ['a sentence on both sides', (c) => `Держи ${c} — заходи вечером!`],
+    ['a Latin word after it', (c) => `${c} enjoy`],
+    ['line breaks of a chat and a word after it', (c) => `${c.slice(0, 30)}\n${c.slice(30, 70)}\n${c.slice(70)}\nthanks`],
+    ['two codes: the first is taken', (c) => `${c} и старый DRV1-AAAA`],
+  ])('takes the code from %s', async (_, wrap) => {
+    const code = await encodeList(list);
+    expect(await decodeList(wrap(code))).toEqual({ list });
+  });
+
+  it('refuses a damaged code inside a sentence as damaged, not as another text', async () => {
+    const code = await encodeList(list);
+    expect(await decodeList(`Вот: ${code.slice(0, -5)}.`)).toEqual({ error: CODE_ERRORS.damaged });
+  });
+});
+
+describe('sharing a long list', () => {
+  // Names as long as the repository allows, so the limits are reached soon.
+  const long = (i: number) => `Author_${i}_${'n'.repeat(50)}-Mod_${i}_${'m'.repeat(110)}`;
+
+  it('shares a usual list whole', async () => {
+    const got = await shareCode({ gameId: 'g', names: THIRTY, off: ['Sigurd-CSync'] });
+    expect(got.left).toBe(0);
+    expect(await decodeList(got.code)).toEqual({ list: { gameId: 'g', names: THIRTY, off: ['Sigurd-CSync'] } });
+  });
+
+  it.each<[string, string[]]>([
+    ['more mods than a code holds', Array.from({ length: MAX_MODS + 40 }, (_, i) => `A-M${i}`)],
+    ['500 mods of the longest names', Array.from({ length: MAX_MODS }, (_, i) => long(i))],
+  ])('shares what fits of %s, says how many were left out, and the code is read back', async (_, names) => {
+    const off = [names[0], names[names.length - 1]];
+    const got = await shareCode({ gameId: 'g', names, off });
+    expect(got.left).toBeGreaterThan(0);
+    expect(got.code.length).toBeLessThanOrEqual(MAX_CODE_CHARS);
+    const kept = names.slice(0, names.length - got.left);
+    // The largest part that fits: one more mod would not.
+    expect(await decodeList(got.code)).toEqual({ list: { gameId: 'g', names: kept, off: [names[0]] } });
+    const more = await shareCode({ gameId: 'g', names: names.slice(0, kept.length + 1), off });
+    expect(more.left).toBe(1);
   });
 });

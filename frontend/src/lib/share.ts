@@ -1,4 +1,5 @@
 import type { Game } from '../types';
+import { isolated } from './names';
 
 // The shareable mod list: "DRV1-" and the base64url form of the deflated
 // JSON array [gameId, ...full names]. Deflated, 30 mods take about 650
@@ -8,10 +9,12 @@ import type { Game } from '../types';
 
 export const CODE_PREFIX = 'DRV1-';
 export const CODE_PREFIX_OFF = 'DRV2-';
-// Far beyond any real list, so a wrong paste is refused before any work.
+// The one limit of a code, for the side that makes it and the side that
+// reads it: far beyond a real list, so a wrong paste is refused before any
+// work. A list past it is shared cut short (shareCode).
 export const MAX_CODE_CHARS = 16_000;
 const MAX_LIST_BYTES = 64 * 1024;
-const MAX_MODS = 500;
+export const MAX_MODS = 500;
 
 // A package of the repository: namespace and name of Latin letters, digits and
 // underscores, one hyphen between them. Anything else never reaches Install.
@@ -31,7 +34,7 @@ export type Decoded = { list: SharedList; error?: undefined } | { list?: undefin
 export const CODE_ERRORS = {
   empty: 'Вставьте код списка модов.',
   tooLong: 'Это слишком длинный текст для кода списка модов — скопируйте код ещё раз.',
-  prefix: `Это не код списка модов: он начинается с ${CODE_PREFIX}`,
+  prefix: `Это не код списка модов. Код начинается с ${CODE_PREFIX}.`,
   newer: 'Этот код сделан более новой версией Дравны — обновите программу.',
   damaged: 'Код повреждён или скопирован не полностью — попросите прислать его ещё раз.',
   noMods: 'В этом коде нет ни одного мода.',
@@ -86,10 +89,45 @@ async function inflate(bytes: Uint8Array): Promise<string | null> {
   }
 }
 
-export async function encodeList(list: SharedList): Promise<string> {
+async function encode(list: SharedList): Promise<{ code: string; bytes: number }> {
   const off = list.off ?? [];
-  if (off.length === 0) return CODE_PREFIX + toBase64url(await deflate(JSON.stringify([list.gameId, ...list.names])));
-  return CODE_PREFIX_OFF + toBase64url(await deflate(JSON.stringify([list.gameId, list.names, off])));
+  // Names are ASCII (PACKAGE_NAME), so the JSON's length is its size in bytes.
+  const json = JSON.stringify(off.length === 0 ? [list.gameId, ...list.names] : [list.gameId, list.names, off]);
+  const prefix = off.length === 0 ? CODE_PREFIX : CODE_PREFIX_OFF;
+  return { code: prefix + toBase64url(await deflate(json)), bytes: json.length };
+}
+
+export async function encodeList(list: SharedList): Promise<string> {
+  return (await encode(list)).code;
+}
+
+export interface Shared {
+  code: string;
+  // How many of the list's last mods did not fit.
+  left: number;
+}
+
+// The code of as many of the list's first mods as the reading side accepts.
+export async function shareCode(list: SharedList): Promise<Shared> {
+  const first = async (n: number) => {
+    const names = list.names.slice(0, n);
+    const kept = new Set(names.map((x) => x.toLowerCase()));
+    const { code, bytes } = await encode({ ...list, names, off: list.off?.filter((x) => kept.has(x.toLowerCase())) });
+    return n <= MAX_MODS && bytes <= MAX_LIST_BYTES && code.length <= MAX_CODE_CHARS ? code : null;
+  };
+  const all = await first(list.names.length);
+  if (all !== null) return { code: all, left: 0 };
+  // What fits shrinks with the count: the largest count that fits, by halves.
+  let fits = 0;
+  let code = '';
+  let over = list.names.length;
+  while (over - fits > 1) {
+    const mid = (fits + over) >> 1;
+    const got = await first(mid);
+    if (got === null) over = mid;
+    else [fits, code] = [mid, got];
+  }
+  return { code, left: list.names.length - fits };
 }
 
 const texts = (v: unknown): v is string[] => Array.isArray(v) && v.every((x) => typeof x === 'string');
@@ -103,18 +141,31 @@ function readLayout(value: unknown, v2: boolean): { gameId: string; names: strin
   return { gameId, names, off };
 }
 
-// Shown in a message, so a hostile name is cut short.
-const shown = (name: string) => (name.length > 40 ? `${name.slice(0, 40)}…` : name);
+// The first DRV<n>- token of a paste: a sentence before it, quotes or a code
+// block around it and a full stop after it are no part of it. A chat breaks
+// long lines, so the next words made only of code characters may be the
+// code's rest: each join is tried, longest first, a few at most.
+const TOKEN = /DRV(\d+)-/;
+const CODE_RUN = /^[A-Za-z0-9_-]*/;
+const MAX_JOINS = 8;
 
-export async function decodeList(input: string): Promise<Decoded> {
-  if (input.length > MAX_CODE_CHARS) return { error: CODE_ERRORS.tooLong };
-  // Chat programs break long lines; the code has no white space of its own.
-  const code = input.replace(/\s+/g, '');
-  if (code === '') return { error: CODE_ERRORS.empty };
-  const v2 = code.startsWith(CODE_PREFIX_OFF);
-  if (!v2 && !code.startsWith(CODE_PREFIX))
-    return { error: /^DRV\d+-/.test(code) ? CODE_ERRORS.newer : CODE_ERRORS.prefix };
-  const bytes = fromBase64url(code.slice(CODE_PREFIX.length));
+function codeCandidates(text: string): { version: string; codes: string[] } | null {
+  const m = TOKEN.exec(text);
+  if (!m) return null;
+  const words = text.slice(m.index + m[0].length).split(/\s+/);
+  const parts: string[] = [];
+  for (const word of words) {
+    const run = CODE_RUN.exec(word)![0];
+    if (run) parts.push(run);
+    if (run.length !== word.length || parts.length === MAX_JOINS) break;
+  }
+  const codes = parts.map((_, i) => parts.slice(0, parts.length - i).join(''));
+  return { version: m[1], codes: codes.length > 0 ? codes : [''] };
+}
+
+// One candidate's list, or the reason it is refused.
+async function decodeCode(code: string, v2: boolean): Promise<Decoded> {
+  const bytes = fromBase64url(code);
   const text = bytes && bytes.length > 0 ? await inflate(bytes) : null;
   if (text === null) return { error: CODE_ERRORS.damaged };
   let value: unknown;
@@ -130,7 +181,7 @@ export async function decodeList(input: string): Promise<Decoded> {
   if (names.length === 0) return { error: CODE_ERRORS.noMods };
   if (names.length > MAX_MODS) return { error: CODE_ERRORS.damaged };
   const bad = names.find((n) => !PACKAGE_NAME.test(n));
-  if (bad !== undefined) return { error: `В коде есть неверное имя мода «${shown(bad)}» — такой код Дравна не примет.` };
+  if (bad !== undefined) return { error: `В коде есть неверное имя мода «${isolated(bad)}» — такой код Дравна не примет.` };
   const seen = new Set<string>();
   const unique = names.filter((n) => {
     const key = n.toLowerCase();
@@ -143,10 +194,28 @@ export async function decodeList(input: string): Promise<Decoded> {
   return { list: { gameId, names: unique, off } };
 }
 
+export async function decodeList(input: string): Promise<Decoded> {
+  if (input.length > MAX_CODE_CHARS) return { error: CODE_ERRORS.tooLong };
+  if (input.trim() === '') return { error: CODE_ERRORS.empty };
+  const found = codeCandidates(input);
+  if (!found) return { error: CODE_ERRORS.prefix };
+  // DRV1 and DRV2 are ours; a larger number is a later Dravna's, anything else a damaged code.
+  const { version, codes } = found;
+  if (version !== '1' && version !== '2')
+    return { error: /^[1-9]\d*$/.test(version) ? CODE_ERRORS.newer : CODE_ERRORS.damaged };
+  let first: Decoded | null = null;
+  for (const code of codes) {
+    const got = await decodeCode(code, version === '2');
+    if (got.error !== CODE_ERRORS.damaged) return got;
+    first ??= got;
+  }
+  return first!;
+}
+
 // A code for another game is refused: its mods would go into this game's folder.
 export function wrongGame(list: SharedList, gameId: string, games: Game[]): string {
   if (list.gameId === gameId) return '';
   const name = games.find((g) => g.id === list.gameId)?.name;
-  if (name) return `Это код для игры ${name}. Откройте её слева и вставьте код там.`;
+  if (name) return `Это код для игры ${name}. Выберите её в списке слева и вставьте код там.`;
   return `Это код для игры, которой нет в каталоге Дравны (${list.gameId}).`;
 }

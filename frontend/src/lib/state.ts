@@ -3,6 +3,8 @@ import type { Message } from './messages';
 import type { Tab } from './mods';
 import { PAGE_SIZE } from './mods';
 import { arrived } from './updates';
+import { isNewer } from './versions';
+import { strayPackages } from './packages';
 import type { ReportShown } from './reportActions';
 
 export interface Highlight {
@@ -61,6 +63,8 @@ export interface PageState {
   offerTick: boolean;
   // The share code, shown in a field when the clipboard refused it.
   shareCode: string;
+  // How many mods did not fit that code.
+  shareLeft: number;
   importOpen: boolean;
   // Another manager's profile read in the import dialog (profiles.ts).
   profile: ProfileShown | null;
@@ -96,6 +100,7 @@ export function initialState(): PageState {
     offerDialogOpen: false,
     offerTick: false,
     shareCode: '',
+    shareLeft: 0,
     importOpen: false,
     profile: null,
     version: '',
@@ -120,10 +125,11 @@ export function installedMap(s: PageState): Record<string, string> {
   return s.gameState?.installed ?? NOTHING;
 }
 
-// What the installed tab lists: the installed mods the catalogue knows, libraries too.
+// What the installed tab lists: the installed mods the catalogue knows,
+// libraries too, and the packages it does not know.
 export function installedCount(s: PageState): number {
   const installed = installedMap(s);
-  return s.mods.filter((m) => !!installed[m.pkg]).length;
+  return s.mods.filter((m) => !!installed[m.pkg]).length + strayPackages(installed, s.mods).length;
 }
 
 export function canInstall(s: PageState): boolean {
@@ -136,6 +142,7 @@ export function pendingUpdates(s: PageState): Update[] {
   return stillPending(s.updates, installedMap(s));
 }
 
+// An installed release newer than the repository's latest is no update.
 export function stillPending(updates: Update[], installed: Record<string, string>): Update[] {
-  return updates.filter((u) => !arrived(u, installed));
+  return updates.filter((u) => !arrived(u, installed) && isNewer(u.latest, u.installed));
 }

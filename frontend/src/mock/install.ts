@@ -21,6 +21,7 @@ export function installMock(win: Window & { __dravnaMock?: MockHandle }, options
   function postMessage(text: string) {
     if (text === PAINTED) {
       handle.painted.push(win.document.getElementById('app')?.childElementCount ?? 0);
+      win.performance.mark('dravna-painted');
       return;
     }
     const msg = typeof text === 'string' ? JSON.parse(text) : null;

@@ -15,6 +15,7 @@ export interface MockOptions {
   lastGame?: string;
   failInstall?: string; // a package whose Install fails
   report?: boolean; // GameReport tells of failed mods in Lethal Company's last run
+  big?: { mods: number; installed: number }; // adds a found game with this many mods, so many installed
 }
 
 type Emit = (event: string, data: unknown) => void;
@@ -179,6 +180,22 @@ export function createWorld(options: MockOptions, emit: Emit) {
     },
   };
 
+  // A catalogue of thousands of mods with hundreds installed, for the speed measures.
+  if (opt.big) {
+    const id = 'dyson-sphere-program';
+    games.splice(5, 0, { ...games[0], id, name: 'Dyson Sphere Program', ru: 'Дайсон Сфир Программ', mods: opt.big.mods, steamId: '1366540', steamFolder: 'Dyson Sphere Program', exe: ['DSPGAME.exe'] });
+    mods[id] = makeMods(id, 230, opt.big.mods - LIBS.length);
+    const chosen = mods[id].filter((_, i) => i % 16 === 0).slice(0, opt.big.installed);
+    folders[id] = {
+      path: '/home/player/.local/share/Steam/steamapps/common/Dyson Sphere Program',
+      manual: false,
+      bepinex: true,
+      modsEnabled: true,
+      installed: Object.fromEntries(chosen.map((m) => [m.pkg, m.version])),
+      explicit: Object.fromEntries(chosen.map((m) => [m.pkg, true])),
+    };
+  }
+
   // The config files of the Lethal Company folder and the packages they belong to.
   const configs = createConfigFiles({
     'BepInEx/config/BepInEx.cfg': PACK,
@@ -238,11 +255,13 @@ export function createWorld(options: MockOptions, emit: Emit) {
     busy = true;
     try {
       const g = find(id);
-      if (!g.supported) throw new Error(`для ${g.name} клиент пока не умеет ставить моды — инструкция есть на сайте`);
+      if (!g.supported) throw new Error(`Дравна пока не умеет устанавливать моды для ${g.name} — инструкция есть на сайте`);
       const f = folders[id];
       if (!f) throw new Error(`не нашёл ${g.name} на компьютере — укажите папку игры вручную`);
-      const mod = mods[id].find((m) => m.pkg.toLowerCase() === pkg.toLowerCase());
-      if (!mod) throw new Error(`пакет ${pkg}: не найден в репозитории`);
+      // The repository is one for all games: another game's mod installs too.
+      const same = (m: Mod) => m.pkg.toLowerCase() === pkg.toLowerCase();
+      const mod = mods[id].find(same) ?? Object.values(mods).flat().find(same);
+      if (!mod) throw new Error(`пакет ${pkg}: такого мода нет в репозитории`);
       if (opt.failInstall === mod.pkg) {
         await sleep(opt.stepMs);
         throw new Error(`не удалось скачать ${mod.name}: соединение прервано`);

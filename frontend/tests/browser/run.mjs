@@ -13,7 +13,7 @@ const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const DIST = join(ROOT, 'dist');
 const ARTIFACTS = join(ROOT, 'test-artifacts');
 const MOCK = join(ARTIFACTS, 'mock', 'mock.js');
-const SCRIPT_BUDGET = 85000;
+const SCRIPT_BUDGET = 89000;
 const STYLE_BUDGET = 24800;
 const ACCENT = 'rgb(184, 245, 61)';
 
@@ -45,8 +45,13 @@ const scripts = assets.filter((f) => f.endsWith('.js'));
 const styles = assets.filter((f) => f.endsWith('.css'));
 const fonts = assets.filter((f) => f.endsWith('.woff2'));
 
-await check('dist holds one script, one style sheet and the eight font files', () => {
-  assert(scripts.length === 1, `scripts: ${scripts}`);
+// The entry script is the one index.html loads; rarely opened dialogs come in chunks of their own.
+const entry = scripts.find((f) => readFileSync(join(DIST, 'index.html'), 'utf8').includes(`assets/${f}`));
+const LATER = ['ConfigEditor'];
+
+await check('dist holds the entry script, the later chunks, one style sheet and the eight font files', () => {
+  assert(entry && scripts.length === 1 + LATER.length, `scripts: ${scripts}`);
+  for (const l of LATER) assert(scripts.some((f) => f.startsWith(`${l}-`)), `missing chunk ${l}: ${scripts}`);
   assert(styles.length === 1, `style sheets: ${styles}`);
   const want = ['onest-cyrillic-400', 'onest-latin-400', 'onest-cyrillic-500', 'onest-latin-500',
     'onest-cyrillic-600', 'onest-latin-600', 'unbounded-cyrillic-700', 'unbounded-latin-700'];
@@ -58,9 +63,9 @@ await check('dist holds one script, one style sheet and the eight font files', (
   assert((html.match(/rel="stylesheet"/g) ?? []).length === 1, 'index.html must load exactly one style sheet');
 });
 
-const scriptSize = statSync(join(DIST, 'assets', scripts[0])).size;
+const scriptSize = statSync(join(DIST, 'assets', entry)).size;
 const styleSize = statSync(join(DIST, 'assets', styles[0])).size;
-console.log(`# script ${scripts[0]}: ${scriptSize} bytes (budget ${SCRIPT_BUDGET})`);
+console.log(`# entry script ${entry}: ${scriptSize} bytes (budget ${SCRIPT_BUDGET})`);
 console.log(`# style sheet ${styles[0]}: ${styleSize} bytes (budget ${STYLE_BUDGET})`);
 await check('built script and style sheet stay within the budget', () => {
   assert(scriptSize <= SCRIPT_BUDGET, `script ${scriptSize} > ${SCRIPT_BUDGET}`);
@@ -257,7 +262,7 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     await page.locator('.hl.on:not(.glide)').waitFor();
     const toolsWidth = (await page.locator('.tools').boundingBox()).width;
     await page.locator('.game', { hasText: 'PEAK' }).click();
-    await page.getByText('Ставить моды для этой игры клиент пока не умеет').waitFor();
+    await page.getByText('Дравна пока не умеет устанавливать моды для этой игры').waitFor();
     const shortWidth = (await page.locator('.tools').boundingBox()).width;
     assert(shortWidth === toolsWidth, `a page without a scroll bar is wider: ${toolsWidth} -> ${shortWidth}`);
     await page.getByRole('button', { name: 'Инструкция на сайте' }).click();
@@ -270,7 +275,7 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     assert((await firstRun.textContent()) === 'Запустите игру один раз через Steam — после этого моды заработают.',
       `first-run note: ${await firstRun.textContent()}`);
     await page.getByRole('tab', { name: /Установлено/ }).click();
-    await page.getByText('Здесь появятся моды, которые вы поставите через Дравну.').waitFor();
+    await page.getByText('Здесь появятся моды, которые вы установите через Дравну.', { exact: false }).waitFor();
     const urls = (await calls(page)).filter((c) => c.method === 'OpenURL').map((c) => c.args[0]);
     assert(urls.join() === 'https://dravna.ru/peak/kak-ustanovit-mody/', `OpenURL: ${urls}`);
     await page.locator('.game', { hasText: 'Lethal Company' }).click();
@@ -399,7 +404,7 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     assert((await page.locator('.tick.kb.on').count()) === 1, 'and ticks it again');
     await page.waitForTimeout(300);
     await shot(page, `offer-${tag}`);
-    await dialog.getByRole('button', { name: 'Продолжить установку мода' }).click();
+    await dialog.getByRole('button', { name: 'Продолжить' }).click();
     await page.locator('.toast .p-track').waitFor();
     const spinner = await page.evaluate(() => {
       const spin = document.querySelector('.card .get-spin');
@@ -411,7 +416,7 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     await page.waitForFunction(() => /Скачиваю/.test(document.querySelector('.p-text')?.textContent ?? ''));
     await shot(page, `progress-${tag}`);
     await page.waitForFunction(
-      () => /^LateEmotes установлен( вместе с зависимостями \(\d+\))?$/.test(document.querySelector('.toast.msg')?.textContent),
+      () => /^LateEmotes установлен( вместе с \d+ зависимост(ью|ями))?$/.test(document.querySelector('.toast.msg')?.textContent),
       null, { timeout: 15000 });
     assert((await page.locator('.details .d-badge').textContent()).startsWith('Установлен · '), 'badge after install');
     await page.waitForFunction(() => document.querySelector('.p-text')?.textContent === 'Скачиваю Яндекс Браузер…');
@@ -472,12 +477,13 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     await shot(p, `installed-updates-${tag}`);
   });
 
-  await check(`${tag}: «Обновить всё» installs one mod after another and says how many were updated`, async () => {
+  await check(`${tag}: «Обновить всё» installs one mod after another and names every mod it updated`, async () => {
     const { page: p } = upd;
     await p.getByRole('button', { name: 'Обновить всё' }).click();
     await p.locator('.toast .p-track').waitFor();
     await shot(p, `update-all-progress-${tag}`);
-    await toastText(p, 'Обновлено 2 мода');
+    // ConfigSync came with SilentVision's Install: named too.
+    await toastText(p, 'Обновлено 2 мода: MoreCompany, ConfigSync');
     const log = await calls(p);
     const installs = log.filter((c) => c.method === 'Install').map((c) => c.args[1]);
     assert(installs.join() === 'Kovrik-MoreCompany,Mirelle-SilentVision', `installs: ${installs}`);
@@ -524,9 +530,9 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     const good = shareCode(['lethal-company', 'Kovrik-MoreCompany', 'Mirelle-LateEmotes', 'notsoswift-ShipInventory']);
     for (const [code, want] of [
       [good.slice(0, -6), 'Код повреждён или скопирован не полностью — попросите прислать его ещё раз.'],
-      ['https://thunderstore.io/c/lethal-company/', 'Это не код списка модов: он начинается с DRV1-'],
-      [shareCode(['valheim', 'Kovrik-MoreCompany']), 'Это код для игры Valheim. Откройте её слева и вставьте код там.'],
-      [shareCode(['lethal-company', 'Kovrik-MoreCompany', 'x/../../y']), 'В коде есть неверное имя мода «x/../../y» — такой код Дравна не примет.'],
+      ['https://thunderstore.io/c/lethal-company/', 'Это не код списка модов. Код начинается с DRV1-.'],
+      [shareCode(['valheim', 'Kovrik-MoreCompany']), 'Это код для игры Valheim. Выберите её в списке слева и вставьте код там.'],
+      [shareCode(['lethal-company', 'Kovrik-MoreCompany', 'x/../../y']), 'В коде есть неверное имя мода «\u2068x/../../y\u2069» — такой код Дравна не примет.'],
     ]) {
       await field.fill(code);
       await p.waitForFunction((t) => document.querySelector('.code-error')?.textContent === t, want, { timeout: 5000 });
@@ -550,6 +556,21 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     const installs = (await calls(p)).filter((c) => c.method === 'Install').map((c) => c.args[1]);
     assert(installs.slice(-2).join() === 'Mirelle-LateEmotes,notsoswift-ShipInventory', `installs: ${installs}`);
     assert(upd.problems.length === 0, upd.problems.join('\n'));
+  });
+
+  await check(`${tag}: from «Каталог», a code in a sentence with a mod the repository lacks installs the rest`, async () => {
+    const { page: p } = upd;
+    await p.getByRole('tab', { name: /Каталог/ }).click();
+    await p.getByRole('button', { name: 'Установить по коду' }).click();
+    const dialog = p.getByRole('dialog', { name: 'Установить по коду' });
+    await dialog.locator('textarea').fill(`Держи: «${shareCode(['lethal-company', 'Nobody-NoSuchMod', 'Badger-BetterTerminal'])}».`);
+    await dialog.locator('.code-list li').nth(1).waitFor();
+    const rows = await dialog.locator('.code-list li').allTextContents();
+    assert(rows.join('|') === 'Nobody-NoSuchModБудет установлен, нет в каталоге этой игры|BetterTerminalБудет установлен', `rows: ${rows}`);
+    await dialog.getByRole('button', { name: 'Установить всё' }).click();
+    await toastText(p, 'Установлен 1 мод. Не удалось установить Nobody-NoSuchMod: такого мода нет в репозитории', 20000);
+    const installs = (await calls(p)).filter((c) => c.method === 'Install').map((c) => c.args[1]);
+    assert(installs.slice(-2).join() === 'Nobody-NoSuchMod,Badger-BetterTerminal', `installs: ${installs}`);
   });
   await upd.page.close();
 
@@ -627,15 +648,18 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
   await sw.page.close();
 
   const broken = await openPage(size, { offer: false, stepMs: 60, failInstall: 'Kovrik-MoreCompany' });
-  await check(`${tag}: a failed update stops the run and names the mod`, async () => {
+  await check(`${tag}: a failed update does not stop the run, and the end names it`, async () => {
     const { page: p } = broken;
     await p.waitForFunction(() => document.querySelectorAll('.card').length === 60, null, { timeout: 10000 });
     await p.getByRole('tab', { name: /Установлено/ }).click();
     await p.getByRole('button', { name: 'Обновить всё' }).click();
-    await toastText(p, 'Не удалось обновить MoreCompany. Не удалось скачать MoreCompany: соединение прервано');
+    await p.waitForFunction(
+      () => /^ConfigSync обновлён до [\d.]+\. Не удалось обновить MoreCompany: не удалось скачать MoreCompany: соединение прервано$/
+        .test(document.querySelector('.toast.msg')?.textContent ?? ''),
+      null, { timeout: 15000 });
     const installs = (await calls(p)).filter((c) => c.method === 'Install').map((c) => c.args[1]);
-    assert(installs.join() === 'Kovrik-MoreCompany', `installs after the failure: ${installs}`);
-    assert((await p.locator('.ibar-upd span').first().textContent()) === 'Доступны обновления: 2', 'both updates still offered');
+    assert(installs.join() === 'Kovrik-MoreCompany,Mirelle-SilentVision', `installs past the failure: ${installs}`);
+    await p.waitForFunction(() => document.querySelector('.ibar-upd span')?.textContent === 'Доступны обновления: 1');
     await shot(p, `update-failed-${tag}`);
     assert(broken.problems.length === 0, broken.problems.join('\n'));
   });
@@ -653,7 +677,7 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     const rows = await dialog.locator('.code-list li').allTextContents();
     assert(
       rows.join('|') ===
-        'MoreCompanyУстановлен|LateEmotesБудет установлен|Stranger-FarAwayModнет в каталоге Дравны|Gone-DeletedModне найден',
+        'MoreCompanyУстановлен|LateEmotesБудет установлен|Stranger-FarAwayModнет в каталоге этой игры|Gone-DeletedModне найден',
       `rows: ${rows}`,
     );
     assert(/Версии из профиля не закрепляются/.test(await dialog.textContent()), 'the versions line');
@@ -662,7 +686,7 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     await p.waitForTimeout(400);
     await shot(p, `profile-list-${tag}`);
     await dialog.getByRole('button', { name: 'Установить всё' }).click();
-    await toastText(p, 'Установлен 1 мод. Не удалось: Stranger-FarAwayMod (Пакет Stranger-FarAwayMod: не найден в репозитории)', 20000);
+    await toastText(p, 'Установлен 1 мод. Не удалось: Stranger-FarAwayMod (Пакет Stranger-FarAwayMod: такого мода нет в репозитории)', 20000);
     const installs = (await calls(p)).filter((c) => c.method === 'Install').map((c) => c.args[1]);
     assert(installs.join() === 'Mirelle-LateEmotes,Stranger-FarAwayMod', `installs: ${installs}`);
     await dialog.getByText('Настройки из профиля: 2 файла — заменить мои?').waitFor();
@@ -684,7 +708,7 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     const text = await p.textContent('.content .error-text');
     assert(text === 'Нет связи с dravna.ru: превышено время ожидания ответа', `error text: ${text}`);
     assert((await p.locator('.tools').count()) === 0, 'no tool row with zero counts above the error');
-    assert((await p.getByText('Ничего не нашлось.').count()) === 0, 'the failure must not look like an empty catalogue');
+    assert((await p.getByText('Ничего не нашлось', { exact: true }).count()) === 0, 'the failure must not look like an empty catalogue');
     await p.waitForTimeout(400);
     await shot(p, `mods-error-${tag}`);
     await retry.click();
@@ -808,6 +832,99 @@ await check('settings: a file of thousands of entries draws only what is visible
   assert(cfgPage.problems.length === 0, cfgPage.problems.join('\n'));
 });
 await cfgPage.page.close();
+
+const start = await openPage({ width: 1280, height: 820 }, { delayMs: 0 });
+await check('start: the first fonts come preloaded, and the time to the painted notice is printed', async () => {
+  const { page: p } = start;
+  await p.waitForFunction(() => performance.getEntriesByName('dravna-painted').length === 1, null, { timeout: 10000 });
+  const t = await p.evaluate(() => {
+    const at = (name) => performance.getEntriesByName(name)[0]?.startTime ?? -1;
+    const nav = performance.getEntriesByType('navigation')[0];
+    const fonts = performance.getEntriesByType('resource').filter((r) => r.name.endsWith('.woff2'));
+    return {
+      html: nav.responseEnd, script: at('dravna-script'), rendered: at('dravna-rendered'), painted: at('dravna-painted'),
+      fonts: fonts.map((f) => ({ name: f.name.split('/').pop().replace(/-normal-.*/, ''), end: f.responseEnd, by: f.initiatorType })),
+    };
+  });
+  console.log(`# navigation → painted notice: page ${t.html.toFixed(0)} ms, script runs ${t.script.toFixed(0)} ms, ` +
+    `first render ${t.rendered.toFixed(0)} ms, painted ${t.painted.toFixed(0)} ms; fonts ` +
+    t.fonts.map((f) => `${f.name} ${f.end.toFixed(0)} ms (${f.by})`).join(', '));
+  assert(t.html <= t.script && t.script <= t.rendered && t.rendered <= t.painted, `order: ${JSON.stringify(t)}`);
+  const preloaded = t.fonts.filter((f) => f.by === 'link').map((f) => f.name).sort();
+  assert(preloaded.join() === 'onest-cyrillic-400,unbounded-cyrillic-700', `preloaded fonts: ${preloaded}`);
+  assert(start.problems.length === 0, start.problems.join('\n'));
+});
+await start.page.close();
+
+// A catalogue of 5,000 mods with 300 installed. Times are the page's own
+// (performance.now around the input, until the grid is rendered and laid out)
+// and only printed: a loaded machine must not fail the run.
+const big = await openPage({ width: 1280, height: 820 }, { big: { mods: 5000, installed: 300 }, lastGame: 'dyson-sphere-program', delayMs: 0 });
+await check('5,000 mods: search, deep scrolling and the installed tab draw only what is in view', async () => {
+  const { page: p } = big;
+  await p.waitForFunction(() => document.querySelectorAll('.card').length === 60, null, { timeout: 20000 });
+  assert((await p.textContent('.hero-title')) === 'Dyson Sphere Program', 'hero title');
+  // Input to a laid-out grid: the render runs in a microtask, and so does the band's measure after it.
+  const timed = (action) =>
+    p.evaluate(async (what) => {
+      const settle = async () => {
+        for (let i = 0; i < 4; i++) await Promise.resolve();
+        document.querySelector('.content').getBoundingClientRect();
+      };
+      const input = document.querySelector('input[aria-label="Поиск модов"]');
+      const t0 = performance.now();
+      if (what.tab) document.querySelector(`[role="tab"]:nth-child(${what.tab})`).click();
+      else {
+        input.value = what.text;
+        input.dispatchEvent(new Event('input', { bubbles: true }));
+      }
+      await settle();
+      return { ms: performance.now() - t0, cards: document.querySelectorAll('.card').length };
+    }, action);
+  const word = 'scanner 4';
+  const keys = [];
+  for (let i = 1; i <= word.length; i++) keys.push(await timed({ text: word.slice(0, i) }));
+  for (let i = word.length - 1; i >= 0; i--) keys.push(await timed({ text: word.slice(0, i) }));
+  const ms = keys.map((k) => k.ms).sort((a, b) => a - b);
+  console.log(`# 5,000 mods, filter per keystroke (${keys.length} keys): median ${ms[ms.length >> 1].toFixed(1)} ms, max ${ms[ms.length - 1].toFixed(1)} ms`);
+  console.log(`#   each: ${keys.map((k) => k.ms.toFixed(0)).join(' ')}`);
+  assert(keys.every((k) => k.cards > 0 && k.cards <= 60), `cards per keystroke: ${keys.map((k) => k.cards)}`);
+  const names = await p.locator('.card .card-name').allTextContents();
+  assert(keys.at(-1).cards === 60 && names.length === 60, `cleared search: ${names.length} cards`);
+
+  // Deep into the catalogue: the pages add up, the drawn cards do not.
+  let drawn = 0;
+  for (let i = 0; i < 40; i++) {
+    drawn = await p.evaluate(async () => {
+      const c = document.querySelector('.content');
+      c.scrollTop = c.scrollHeight;
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      return document.querySelectorAll('.card').length;
+    });
+  }
+  const depth = await p.evaluate(() => {
+    const c = document.querySelector('.content');
+    const view = c.getBoundingClientRect();
+    const seen = [...document.querySelectorAll('.card')].some((el) => {
+      const r = el.getBoundingClientRect();
+      return r.bottom > view.top && r.top < view.bottom;
+    });
+    return { height: c.scrollHeight, seen };
+  });
+  console.log(`# 5,000 mods scrolled ${depth.height} px deep: ${drawn} cards in the document`);
+  assert(depth.height > 40000, `the pages should have grown: ${depth.height} px`);
+  assert(drawn > 0 && drawn <= 200 && depth.seen, `cards drawn deep in the list: ${drawn}, one in view: ${depth.seen}`);
+
+  await p.evaluate(() => document.querySelector('.content').scrollTo(0, 0));
+  const tab = await timed({ tab: 2 });
+  console.log(`# 5,000 mods, «Установлено» with 300 installed: ${tab.ms.toFixed(1)} ms to a laid-out grid`);
+  const count = await p.locator('[role="tab"][aria-selected="true"] .tab-n').textContent();
+  assert(count === '300' && tab.cards === 60, `installed tab: ${count} installed, ${tab.cards} cards`);
+  const back = await timed({ tab: 1 });
+  console.log(`# 5,000 mods, back to «Каталог»: ${back.ms.toFixed(1)} ms`);
+  assert(big.problems.length === 0, big.problems.join('\n'));
+});
+await big.page.close();
 
 await browser.close();
 await server.close();

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { GameState, Update } from '../../types';
-import { initialState, pendingUpdates, type PageState } from '../state';
+import { initialState, installedCount, pendingUpdates, type PageState } from '../state';
 import { createStore } from '../store';
 import { createActions } from '.';
 import { deferred, flush, found, game, mod, ready, setup, type Deferred } from './testing';
@@ -305,5 +305,78 @@ describe('update check', () => {
     const s = { ...initialState(), ...ready, updates: answer, gameState: found({ 'A-B': '1.1.0' }) };
     expect(pendingUpdates(s)).toEqual([]);
     expect(pendingUpdates({ ...s, gameState: found({ 'a-b': '1.0.0' }) })).toEqual(answer);
+  });
+});
+
+describe('updates the repository\'s version order allows', () => {
+  const u = (installed: string, latest: string): Update => ({ name: 'A-B', installed, latest, explicit: true });
+  it.each<[string, string, number]>([
+    ['1.0.0', '1.1.0', 1],
+    ['1.9.0', '1.10.0', 1],
+    // The author deleted the installed release: no «Обновить до» an older one.
+    ['1.2.0', '1.1.0', 0],
+    ['1.10.0', '1.9.0', 0],
+  ])('installed %s, latest %s -> %i pending', (installed, latest, n) => {
+    const s = { ...initialState(), ...ready, updates: [u(installed, latest)], gameState: found({ 'A-B': installed }) };
+    expect(pendingUpdates(s)).toHaveLength(n);
+  });
+
+  it('counts every installed package on «Установлено», those the catalogue lacks too', () => {
+    const installed = { 'A-B': '1', 'Other-Mod': '2', 'Gone-X': '', 'BepInEx-BepInExPack': '5.4.2100' };
+    const s = { ...initialState(), ...ready, mods: [mod('A-B'), mod('C-D')], gameState: found(installed) };
+    expect(installedCount(s)).toBe(2);
+  });
+});
+
+describe('update check on focus and on «Проверить обновления»', () => {
+  const answer: Update[] = [{ name: 'A-B', installed: '1.0.0', latest: '1.1.0', explicit: true }];
+  const start = (state: Partial<PageState> = {}) =>
+    setup({ Updates: () => answer }, { ...ready, gameState: found({ 'A-B': '1.0.0' }), ...state });
+  const asked = (methods: () => string[]) => methods().filter((m) => m === 'Updates').length;
+
+  afterEach(() => vi.useRealTimers());
+
+  it('asks on focus at most once per 10 minutes', async () => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(new Date('2026-12-17T10:00:00Z'));
+    const { store, actions, methods } = start();
+    actions.onFocus();
+    await flush();
+    expect(store.get().updates).toEqual(answer);
+    for (const [minutes, want] of [[1, 1], [9.9, 1], [10, 2], [15, 2], [20.5, 3]] as const) {
+      vi.setSystemTime(new Date(Date.parse('2026-12-17T10:00:00Z') + minutes * 60_000));
+      actions.onFocus();
+      await flush();
+      expect(asked(methods), `at ${minutes} min`).toBe(want);
+    }
+  });
+
+  it.each<[string, Partial<PageState>]>([
+    ['a game not found', { gameState: { ...found(), found: false } }],
+    ['an install running', { installingPkg: 'X-Y' }],
+  ])('does not ask on focus with %s, nor count it as asked', async (_, state) => {
+    const { store, actions, methods } = start(state);
+    actions.onFocus();
+    store.set({ installingPkg: '', gameState: found({ 'A-B': '1.0.0' }) });
+    actions.onFocus();
+    await flush();
+    expect(asked(methods)).toBe(1);
+  });
+
+  it.each<[string, () => unknown, { text: string; kind: string }]>([
+    ['an update', () => answer, { text: 'Доступны обновления: 1', kind: 'success' }],
+    ['nothing newer', () => [{ ...answer[0], latest: '0.9.0' }], { text: 'Обновлений нет: установлены последние версии', kind: 'success' }],
+    ['nothing', () => [], { text: 'Обновлений нет: установлены последние версии', kind: 'success' }],
+    [
+      'a failure',
+      () => {
+        throw new Error('нет связи с thunderstore.io');
+      },
+      { text: 'Нет связи с thunderstore.io', kind: 'error' },
+    ],
+  ])('the button says what it found: %s', async (_, reply, message) => {
+    const { store, actions } = setup({ Updates: reply }, { ...ready, gameState: found({ 'A-B': '1.0.0' }) });
+    await actions.checkUpdatesNow();
+    expect(store.get().message).toEqual(message);
   });
 });

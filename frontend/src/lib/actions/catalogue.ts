@@ -1,7 +1,7 @@
 import type { AppInfo, Game, GameState, Mod, Update } from '../../types';
 import { failureText } from '../failure';
 import { PAGE_SIZE } from '../mods';
-import { canInstall } from '../state';
+import { canInstall, pendingUpdates } from '../state';
 import { fail, type Context } from './context';
 
 // The games, the selected game's catalogue and state, and what the hero's buttons do to it.
@@ -19,19 +19,40 @@ export async function refreshGameState(c: Context, id = c.store.get().selectedGa
   }
 }
 
-// Asked when a game page opens and after installs and removals, never on
-// the background refresh: each call asks the repository about every package.
-export async function checkUpdates(c: Context): Promise<void> {
+// Asked when a game page opens, after installs and removals, on the
+// player's «Проверить обновления» (loud: the answer is said) and when the
+// window regains focus; never on the background refresh: each call asks the
+// repository about every package.
+export async function checkUpdates(c: Context, loud = false): Promise<void> {
   const s = c.store.get();
   const id = s.selectedGameId;
   if (!id || !canInstall(s)) return;
   const mine = ++c.session.updatesAsked;
+  let updates: Update[];
   try {
-    const updates = (await c.call<Update[] | null>('Updates', id)) ?? [];
-    if (mine === c.session.updatesAsked && c.store.get().selectedGameId === id) c.store.set({ updates });
-  } catch {
-    // The marks stay as they were: an update check is no action of the player's.
+    updates = (await c.call<Update[] | null>('Updates', id)) ?? [];
+  } catch (err) {
+    // Otherwise the marks stay as they were: an update check is no action of the player's.
+    if (loud) fail(c, err);
+    return;
   }
+  if (mine !== c.session.updatesAsked || c.store.get().selectedGameId !== id) return;
+  c.store.set({ updates });
+  if (!loud) return;
+  const n = pendingUpdates(c.store.get()).length;
+  c.showMessage(n > 0 ? `Доступны обновления: ${n}` : 'Обновлений нет: установлены последние версии');
+}
+
+// A release published while the window was in the background: asked again
+// when the player comes back, but at most once per 10 minutes.
+export const FOCUS_CHECK_MS = 10 * 60 * 1000;
+
+export function onFocus(c: Context, now = Date.now()): void {
+  const s = c.store.get();
+  if (!s.selectedGameId || !canInstall(s) || s.installingPkg) return;
+  if (now - c.session.focusChecked < FOCUS_CHECK_MS) return;
+  c.session.focusChecked = now;
+  void checkUpdates(c);
 }
 
 // Selecting the game already shown does nothing, unless its load failed: then it retries.

@@ -10,6 +10,8 @@ export interface Session {
   // Numbers of the latest game selection and update check: an older answer is dropped.
   selection: number;
   updatesAsked: number;
+  // When the window's focus last asked for updates (Date.now()); 0 for never.
+  focusChecked: number;
   // Set from the first press until Install is called, so a second press while
   // YandexOffer is awaited cannot start a second procedure.
   preparing: boolean;
@@ -22,7 +24,7 @@ export interface Session {
 export type Answer = 'yes' | 'no' | 'cancel';
 
 export function createSession(): Session {
-  return { selection: 0, updatesAsked: 0, preparing: false, answerOffer: null, answerQuestion: null };
+  return { selection: 0, updatesAsked: 0, focusChecked: 0, preparing: false, answerOffer: null, answerQuestion: null };
 }
 
 // Everything a procedure works with; each procedure is a free function of it.

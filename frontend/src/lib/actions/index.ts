@@ -43,13 +43,16 @@ export function createActions({ call, store, timers, scrollContentTop, clipboard
     refreshGameState: (id?: string) => catalogue.refreshGameState(c, id),
     backgroundRefresh: () => catalogue.backgroundRefresh(c),
     checkUpdates: () => catalogue.checkUpdates(c),
+    // «Проверить обновления»: the answer is said, a failure too.
+    checkUpdatesNow: () => catalogue.checkUpdates(c, true),
+    onFocus: () => catalogue.onFocus(c),
     chooseFolder: () => catalogue.chooseFolder(c),
     toggleMods: () => catalogue.toggleMods(c),
     launch: () => catalogue.gameCall(c, 'Launch'),
     openFolder: () => catalogue.gameCall(c, 'OpenFolder'),
     // Installs and updates
     install: (mod: Mod) => install.install(c, mod),
-    uninstall: (mod: Mod) => install.uninstall(c, mod),
+    uninstall: (mod: Pick<Mod, 'pkg' | 'name'>) => install.uninstall(c, mod),
     updateAll: () => install.updateAll(c),
     updateMod: (mod: Mod) => install.updateMod(c, mod),
     installList: (names: string[], off?: string[]) => install.installList(c, names, off),
@@ -72,7 +75,7 @@ export function createActions({ call, store, timers, scrollContentTop, clipboard
     openProfileFile: () => profiles.openProfileFile(c),
     onProfileDropped: (e: { path: string }) => profiles.onProfileDropped(c, e),
     // The view
-    shareList: (code: string) => view.shareList(c, code),
+    shareList: (code: string, left?: number) => view.shareList(c, code, left),
     closeShare: () => view.closeShare(c),
     openImport: () => view.openImport(c),
     closeImport: () => view.closeImport(c),

@@ -69,7 +69,9 @@ describe('install procedure', () => {
   it.each([
     [[], 'Мод A-B установлен'],
     [['A-B'], 'Мод A-B установлен'],
-    [['X-Dep', 'Y-Dep', 'A-B'], 'Мод A-B установлен вместе с зависимостями (2)'],
+    [['X-Dep', 'A-B'], 'Мод A-B установлен вместе с 1 зависимостью'],
+    [['X-Dep', 'Y-Dep', 'A-B'], 'Мод A-B установлен вместе с 2 зависимостями'],
+    [[...Array.from({ length: 21 }, (_, i) => `X-Dep${i}`), 'A-B'], 'Мод A-B установлен вместе с 21 зависимостью'],
     [null, 'Мод A-B установлен'],
   ])('Install answering %j shows %j', async (placed, text) => {
     const { store, actions } = setup({ YandexOffer: () => ({ show: false, link: '' }), Install: () => placed }, ready);
@@ -181,7 +183,8 @@ describe('«Обновить всё»', () => {
     // The library arrives with B, so C is installed for its own update only.
     expect(installs(log)).toEqual(['Ns-A', 'Ns-B', 'Ns-C']);
     expect(log.filter((c) => c.method === 'YandexOffer')).toHaveLength(1);
-    expect(store.get().message).toEqual({ text: 'Обновлено 3 мода', kind: 'success' });
+    // Every package that changed is named, the library that came along too.
+    expect(store.get().message).toEqual({ text: 'Обновлено 4 мода: Мод Ns-A, Мод Ns-B, Мод Ns-C, Ns-Lib', kind: 'success' });
     expect(store.get()).toMatchObject({ installingPkg: '', progress: null });
     expect(log[log.length - 1].method).toBe('Updates');
   });
@@ -207,37 +210,43 @@ describe('«Обновить всё»', () => {
     store.set({ updates: [u('Ns-Lib', false)] });
     await actions.updateAll();
     expect(installs(log)).toEqual(['Ns-B']);
-    // One update: named, by its full name where the catalogue does not list it.
-    expect(store.get().message).toEqual({ text: 'Ns-Lib обновлён до 2.0.0', kind: 'success' });
+    // The mod that pulls it in changed too, and is named with it.
+    expect(store.get().message).toEqual({ text: 'Обновлено 2 мода: Мод Ns-B, Ns-Lib', kind: 'success' });
   });
 
-  it('stops at the first failure, names the mod and keeps what was updated', async () => {
+  it('goes on past a failure and names it after what was updated', async () => {
     const w = world('Ns-B');
     const { store, actions, log } = start(w);
     await actions.updateAll();
-    expect(installs(log)).toEqual(['Ns-A', 'Ns-B']);
-    expect(w.installed['Ns-A']).toBe('2.0.0');
-    expect(store.get().gameState?.installed?.['Ns-A']).toBe('2.0.0');
+    // C still brings the library, which B would have brought.
+    expect(installs(log)).toEqual(['Ns-A', 'Ns-B', 'Ns-C']);
+    expect(w.installed).toEqual({ 'Ns-A': '2.0.0', 'Ns-B': '1.0.0', 'Ns-C': '2.0.0', 'Ns-Lib': '2.0.0' });
+    expect(store.get().gameState?.installed?.['Ns-C']).toBe('2.0.0');
     expect(store.get().message).toEqual({
-      text: 'Обновлён 1 мод, но не удалось обновить Мод Ns-B. Нет связи с thunderstore.io',
+      text: 'Обновлено 3 мода: Мод Ns-A, Мод Ns-C, Ns-Lib. Не удалось обновить Мод Ns-B: нет связи с thunderstore.io',
       kind: 'error',
     });
     expect(store.get()).toMatchObject({ installingPkg: '', progress: null });
   });
 
-  it('a failure of the first says only what failed', async () => {
+  it('where nothing changed, says only what failed', async () => {
     const w = world('Ns-A');
     const { store, actions } = start(w);
+    store.set({ updates: [u('Ns-A', true)] });
     await actions.updateAll();
-    expect(store.get().message?.text).toBe('Не удалось обновить Мод Ns-A. Нет связи с thunderstore.io');
+    expect(store.get().message?.text).toBe('Не удалось обновить Мод Ns-A: нет связи с thunderstore.io');
   });
 
-  it('one card\'s «Обновить» installs that package and names the new version', async () => {
+  it.each([
+    ['Ns-A', ['Ns-A'], 'Мод Ns-A обновлён до 2.0.0'],
+    // C's Install brings the library as well: both are named.
+    ['Ns-C', ['Ns-C'], 'Обновлено 2 мода: Мод Ns-C, Ns-Lib'],
+  ])('one card\'s «Обновить» on %s installs that package and names what changed', async (pkg, want, text) => {
     const w = world();
     const { store, actions, log } = start(w);
-    await actions.updateMod(mod('Ns-C'));
-    expect(installs(log)).toEqual(['Ns-C']);
-    expect(store.get().message).toEqual({ text: 'Мод Ns-C обновлён до 2.0.0', kind: 'success' });
+    await actions.updateMod(mod(pkg));
+    expect(installs(log)).toEqual(want);
+    expect(store.get().message).toEqual({ text, kind: 'success' });
   });
 
   it('marks each package as installing in turn and refuses a second run meanwhile', async () => {
@@ -299,23 +308,39 @@ describe('install by code', () => {
     ]);
   });
 
-  it('stops at a failure and says which mod failed', async () => {
+  it.each<[string, string[], string]>([
+    ['one unknown mod', ['Ns-B'], 'Установлено 2 мода. Не удалось установить Ns-B: такого мода нет в репозитории'],
+    [
+      'two failures, one of a dependency',
+      ['Ns-B', 'Ns-C'],
+      'Установлен 1 мод. Не удалось установить Ns-B: такого мода нет в репозитории; ' +
+        'Ns-C: пакет Ns-Dep: такого мода нет в репозитории',
+    ],
+    [
+      'every mod',
+      ['Ns-A', 'Ns-B', 'Ns-C'],
+      'Не удалось установить Ns-A: такого мода нет в репозитории; Ns-B: такого мода нет в репозитории; ' +
+        'Ns-C: пакет Ns-Dep: такого мода нет в репозитории',
+    ],
+  ])('goes on past %s and names the failures in one message', async (_, failing, text) => {
+    const installed: Record<string, string> = {};
     const { store, actions, log } = setup(
       {
         YandexOffer: () => ({ show: false, link: '' }),
         Install: (_: string, name: string) => {
-          if (name === 'Ns-B') throw new Error('пакет Ns-B: не найден в репозитории');
+          if (failing.includes(name))
+            throw new Error(`пакет ${name === 'Ns-C' ? 'Ns-Dep' : name}: такого мода нет в репозитории`);
+          installed[name] = '1.0.0';
           return [name];
         },
-        GameState: () => found({ 'Ns-A': '1' }),
+        GameState: () => found({ ...installed }),
       },
       ready,
     );
     await actions.installList(['Ns-A', 'Ns-B', 'Ns-C']);
-    expect(log.filter((c) => c.method === 'Install').map((c) => c.args[1])).toEqual(['Ns-A', 'Ns-B']);
-    expect(store.get().message).toEqual({
-      text: 'Установлен 1 мод, но не удалось установить Ns-B. Пакет Ns-B: не найден в репозитории',
-      kind: 'error',
-    });
+    expect(log.filter((c) => c.method === 'Install').map((c) => c.args[1])).toEqual(['Ns-A', 'Ns-B', 'Ns-C']);
+    expect(Object.keys(installed)).toEqual(['Ns-A', 'Ns-B', 'Ns-C'].filter((n) => !failing.includes(n)));
+    expect(store.get().message).toEqual({ text, kind: 'error' });
+    expect(store.get()).toMatchObject({ installingPkg: '', progress: null });
   });
 });

@@ -9,7 +9,7 @@ describe('yandex event', () => {
     ['load without an install', '', { text: YANDEX_LOADING, share: 0.4 }, null],
     ['load during an install is ignored', 'A-B', { text: 'Скачиваю A-B', share: 0.2 }, null],
     ['run clears the progress, even during an install', 'A-B', null, 'Открылась установка Яндекс Браузера'],
-    ['fail opens the download page', '', null, 'Открыли страницу загрузки Яндекс Браузера'],
+    ['fail opens the download page', '', null, 'Открылась страница загрузки Яндекс Браузера'],
   ])('%s', (name, installing, progress, message) => {
     const { store, actions } = setup({}, { installingPkg: installing, progress: { text: 'Скачиваю A-B', share: 0.2 } });
     const state = name.split(' ')[0];

@@ -70,5 +70,5 @@ export function onYandex(c: Context, e: YandexEvent): void {
     return;
   }
   store.set({ progress: null });
-  c.showMessage(e.state === 'run' ? 'Открылась установка Яндекс Браузера' : 'Открыли страницу загрузки Яндекс Браузера');
+  c.showMessage(e.state === 'run' ? 'Открылась установка Яндекс Браузера' : 'Открылась страница загрузки Яндекс Браузера');
 }

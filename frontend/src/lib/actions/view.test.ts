@@ -38,3 +38,23 @@ describe('sharing the list', () => {
     if (clipboard) expect(written).toEqual(['DRV1-x']);
   });
 });
+
+describe('sharing a list cut short', () => {
+  it.each<[number, string]>([
+    [1, 'Код списка скопирован, но без последних модов: 1 мод не поместился в код'],
+    [3, 'Код списка скопирован, но без последних модов: 3 мода не поместились в код'],
+    [12, 'Код списка скопирован, но без последних модов: 12 модов не поместились в код'],
+  ])('%i left out: says so', async (left, text) => {
+    const { store, actions } = setup({}, ready, { writeText: async () => {} });
+    await actions.shareList('DRV1-x', left);
+    expect(store.get().message).toEqual({ text, kind: 'success' });
+  });
+
+  it('keeps the number for the dialog where the clipboard is refused, and forgets it on close', async () => {
+    const { store, actions } = setup({}, ready);
+    await actions.shareList('DRV1-x', 7);
+    expect(store.get()).toMatchObject({ shareCode: 'DRV1-x', shareLeft: 7 });
+    actions.closeShare();
+    expect(store.get()).toMatchObject({ shareCode: '', shareLeft: 0 });
+  });
+});

@@ -1,5 +1,6 @@
 import type { Mod } from '../../types';
 import { nextVisibleCount, PAGE_SIZE, type Tab } from '../mods';
+import { modsCount, plural } from '../plural';
 import type { Highlight } from '../state';
 import type { Context } from './context';
 
@@ -7,17 +8,23 @@ import type { Context } from './context';
 
 // Called straight from the click, so the web view still counts it as the
 // player's gesture. Where the clipboard is refused, the code is shown instead.
-export async function shareList(c: Context, code: string): Promise<void> {
+// left: how many of the list's last mods did not fit the code.
+export async function shareList(c: Context, code: string, left = 0): Promise<void> {
   try {
     if (!c.clipboard) throw new Error('no clipboard');
     await c.clipboard.writeText(code);
-    c.showMessage('Код списка скопирован — отправьте его друзьям');
+    if (left === 0) c.showMessage('Код списка скопирован — отправьте его друзьям');
+    else c.showMessage(`Код списка скопирован, но без последних модов: ${leftOut(left)}`);
   } catch {
-    c.store.set({ shareCode: code });
+    c.store.set({ shareCode: code, shareLeft: left });
   }
 }
 
-export const closeShare = (c: Context) => c.store.set({ shareCode: '' });
+// "12 модов не поместились в код": a longer code would be refused.
+export const leftOut = (n: number) =>
+  `${modsCount(n)} не ${plural(n, 'поместился', 'поместились', 'поместились')} в код`;
+
+export const closeShare = (c: Context) => c.store.set({ shareCode: '', shareLeft: 0 });
 export const openImport = (c: Context) => c.store.set({ importOpen: true });
 export const closeImport = (c: Context) => c.store.set({ importOpen: false, profile: null });
 export const setGameQuery = (c: Context, gameQuery: string) => c.store.set({ gameQuery });
