@@ -7,7 +7,6 @@ import { selectedGame } from '../lib/state';
 import { ErrorScreen } from './ErrorScreen';
 import { GameList } from './GameList';
 import { GamePage } from './GamePage';
-import { ImportDialog } from './ImportDialog';
 import { LoadingScreen } from './LoadingScreen';
 import { ModDetails } from './ModDetails';
 import { OfferDialog } from './OfferDialog';
@@ -17,8 +16,10 @@ import { TitleBar } from './TitleBar';
 import { Toast } from './Toast';
 import './App.css';
 
-// The settings editor is opened rarely: its code loads on the first opening.
+// The settings editor and the import of a list or profile are opened rarely:
+// their code loads on the first opening.
 const ConfigEditor = later(() => import('./ConfigEditor').then((m) => m.ConfigEditor));
+const ImportDialog = later(() => import('./ImportDialog').then((m) => m.ImportDialog));
 
 interface Props {
   contentRef: { current: HTMLElement | null };

@@ -47,7 +47,7 @@ const fonts = assets.filter((f) => f.endsWith('.woff2'));
 
 // The entry script is the one index.html loads; rarely opened dialogs come in chunks of their own.
 const entry = scripts.find((f) => readFileSync(join(DIST, 'index.html'), 'utf8').includes(`assets/${f}`));
-const LATER = ['ConfigEditor'];
+const LATER = ['ConfigEditor', 'ImportDialog'];
 
 await check('dist holds the entry script, the later chunks, one style sheet and the eight font files', () => {
   assert(entry && scripts.length === 1 + LATER.length, `scripts: ${scripts}`);
