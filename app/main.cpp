@@ -25,7 +25,12 @@ int main(int argc, char** argv) {
 #endif
     if (!status) {
         std::fprintf(stderr, "Error: %s\n", status.error().message().c_str());
+#ifdef _WIN32
+        // Whatever started dravna.exe sees the failure too, not only the player.
+        return 1;
+#else
         return 0;
+#endif
     }
     return *status;
 }

@@ -31,7 +31,7 @@ set_source_files_properties(${DRAVNA_RESOURCES} PROPERTIES
 # (shells/webview2/webview2.h), around the shared page pieces.
 set(DRAVNA_SHELL_FILES)
 include(cmake/page.cmake)
-dravna_layer(dravna-webview2 SOURCES shells/webview2/*.cpp LINK dravna-page dravna-system dwmapi shlwapi uuid)
+dravna_layer(dravna-webview2 SOURCES shells/webview2/*.cpp LINK dravna-page dravna-system dwmapi shlwapi uuid wintrust crypt32)
 target_compile_definitions(dravna-webview2 PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE)
 
 add_executable(dravna app/main.cpp ${DRAVNA_RESOURCES})

@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "page/bridge_protocol.h"
 #include "page/embedded.h"
+#include "page/window_size.h"
 #include "page/window_script.h"
 #include "platform/address.h"
 #include "shells/gtk/main_thread.h"
@@ -17,8 +18,7 @@ namespace dravna {
 
 namespace {
 
-constexpr int kWidth = 1280, kHeight = 820, kMinWidth = 960, kMinHeight = 600;
-constexpr GdkRGBA kBackground = {20 / 255.0, 20 / 255.0, 21 / 255.0, 1.0};
+constexpr GdkRGBA kBackground = {kWindowRed / 255.0, kWindowGreen / 255.0, kWindowBlue / 255.0, 1.0};
 constexpr const char* kWindowCss = "window { background-color: #141415; }";
 // The page posts this once it has painted; the window stays unseen until then,
 // or until the fallback after the load, so a broken page still shows.
@@ -32,6 +32,17 @@ std::string messageText(WebKitJavascriptResult* result) {
     std::string out = text ? text : "";
     g_free(text);
     return out;
+}
+
+// Where the window opens on the primary monitor (else the first), in GTK's
+// logical pixels.
+WindowPlacement openingPlacement() {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+    if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
+    GdkRectangle area{0, 0, kWindowWidth, kWindowHeight};
+    if (monitor) gdk_monitor_get_workarea(monitor, &area);
+    return fitWindow({area.x, area.y, area.width, area.height}, 96);
 }
 
 std::optional<GdkWindowEdge> gdkEdge(WindowEdge edge) {
@@ -171,11 +182,13 @@ void GtkShell::open(GtkApplication* application) {
     window_ = gtk_application_window_new(application);
     GtkWindow* window = GTK_WINDOW(window_);
     gtk_window_set_title(window, "Дравна");
-    gtk_window_set_default_size(window, kWidth, kHeight);
+    const WindowPlacement place = openingPlacement();
+    gtk_window_set_default_size(window, place.box.width, place.box.height);
     GdkGeometry hints{};
-    hints.min_width = kMinWidth;
-    hints.min_height = kMinHeight;
+    hints.min_width = kWindowMinWidth;
+    hints.min_height = kWindowMinHeight;
     gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+    if (place.maximised) gtk_window_maximize(window);
     gtk_window_set_decorated(window, FALSE);
     gtk_window_set_position(window, GTK_WIN_POS_CENTER);
     GtkCssProvider* css = gtk_css_provider_new();

@@ -34,18 +34,19 @@ std::string hresultText(HRESULT result) {
     return text;
 }
 
-Result<void> checked(HRESULT result, std::string_view call) {
+void logLine(std::string_view line) {
     CallLog& log = callLog();
-    {
-        std::lock_guard lock(log.mu);
-        if (log.file) {
-            SYSTEMTIME t;
-            GetLocalTime(&t);
-            std::fprintf(log.file, "%02d:%02d:%02d.%03d %.*s %s\n", t.wHour, t.wMinute, t.wSecond, t.wMilliseconds,
-                         int(call.size()), call.data(), hresultText(result).c_str());
-            std::fflush(log.file);
-        }
-    }
+    std::lock_guard lock(log.mu);
+    if (!log.file) return;
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    std::fprintf(log.file, "%02d:%02d:%02d.%03d %.*s\n", t.wHour, t.wMinute, t.wSecond, t.wMilliseconds,
+                 int(line.size()), line.data());
+    std::fflush(log.file);
+}
+
+Result<void> checked(HRESULT result, std::string_view call) {
+    logLine(std::string(call) + " " + hresultText(result));
     if (SUCCEEDED(result)) return {};
     return fail("WebView2 не выполнил " + std::string(call) + " (код " + hresultText(result) + ")");
 }

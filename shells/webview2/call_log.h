@@ -15,6 +15,9 @@ namespace dravna {
 
 void openCallLog(const std::string& path);
 
+// Writes one line of our own (a start failure, a caught exception).
+void logLine(std::string_view line);
+
 // Logs the call's result; a failed HRESULT becomes a Russian error naming it.
 Result<void> checked(HRESULT result, std::string_view call);
 

@@ -93,7 +93,15 @@ template <class I, class C, class... Args>
 class Handler<I, HRESULT (STDMETHODCALLTYPE C::*)(Args...)> final : public ComObject<I, I> {
 public:
     explicit Handler(std::function<HRESULT(Args...)> f) : f_(std::move(f)) {}
-    HRESULT STDMETHODCALLTYPE Invoke(Args... args) override { return f_(args...); }
+    // Nothing may unwind into the runtime's frames: whoever made the handler
+    // routes its own errors, this is the last stop.
+    HRESULT STDMETHODCALLTYPE Invoke(Args... args) override {
+        try {
+            return f_(args...);
+        } catch (...) {
+            return E_UNEXPECTED;
+        }
+    }
 
 private:
     std::function<HRESULT(Args...)> f_;

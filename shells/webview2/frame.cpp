@@ -53,17 +53,21 @@ UINT windowDpi(HWND window) {
     return systemDpi();
 }
 
-int scaled(int logical, UINT dpi) { return MulDiv(logical, int(dpi), 96); }
+int scaled(int logical, UINT dpi) { return scaledPixels(logical, int(dpi)); }
 
-RECT centredRect(UINT dpi) {
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
+WindowPlacement placement(HMONITOR monitor, UINT dpi) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
     RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    if (GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor)) area = monitor.rcWork;
-    const int width = scaled(kWidth, dpi), height = scaled(kHeight, dpi);
-    const int left = area.left + ((area.right - area.left) - width) / 2;
-    const int top = area.top + ((area.bottom - area.top) - height) / 2;
-    return RECT{left, top, left + width, top + height};
+    if (monitor && GetMonitorInfoW(monitor, &info)) area = info.rcWork;
+    return fitWindow({area.left, area.top, area.right - area.left, area.bottom - area.top}, int(dpi));
+}
+
+int maximisedInset(UINT dpi) {
+    if (auto get = user32<int(WINAPI*)(int, UINT)>("GetSystemMetricsForDpi"))
+        return get(SM_CXFRAME, dpi) + get(SM_CXPADDEDBORDER, dpi);
+    // Before Windows 10 1607 the metrics answer at the system's DPI only.
+    return MulDiv(GetSystemMetrics(SM_CXFRAME) + GetSystemMetrics(SM_CXPADDEDBORDER), int(dpi), int(systemDpi()));
 }
 
 namespace {

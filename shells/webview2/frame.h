@@ -1,24 +1,29 @@
 #pragma once
 
 // The frameless window's geometry: sizes scaled by DPI, the resize edges,
-// centring, and the dark title attribute.
+// its place on the monitor, and the dark title attribute.
 
 #include <windows.h>
 
 #include <string_view>
 
+#include "page/window_size.h"
+
 namespace dravna {
 
-inline constexpr int kWidth = 1280, kHeight = 820, kMinWidth = 960, kMinHeight = 600;
-inline constexpr COLORREF kBackground = RGB(20, 20, 21);
+inline constexpr COLORREF kBackground = RGB(kWindowRed, kWindowGreen, kWindowBlue);
 
 // The window's DPI where the system tells it per monitor, else the system's.
 UINT windowDpi(HWND window);
 UINT systemDpi();
 int scaled(int logical, UINT dpi);
 
-// kWidth × kHeight at this DPI, centred on the primary monitor's work area.
-RECT centredRect(UINT dpi);
+// The window's place on this monitor's work area at this DPI.
+WindowPlacement placement(HMONITOR monitor, UINT dpi);
+
+// How far a maximised window reaches past its monitor on each side (its
+// sizing frame), in pixels at this DPI.
+int maximisedInset(UINT dpi);
 
 // WM_NCHITTEST for a point relative to the window's top left corner: the
 // resize edges (none when maximised), else the client area.

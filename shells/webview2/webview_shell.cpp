@@ -17,6 +17,7 @@
 #include "shells/webview2/call_log.h"
 #include "shells/webview2/folder_dialog.h"
 #include "shells/webview2/frame.h"
+#include "shells/webview2/reload_box.h"
 
 namespace dravna {
 
@@ -70,26 +71,58 @@ void registerWindowClass(WNDPROC proc) {
     (void)registered;
 }
 
-template <class I, class Args>
-ComPtr<I> eventHandler(WebViewShell* shell, void (WebViewShell::*member)(Args*)) {
-    return makeHandler<I>([shell, member](ICoreWebView2*, Args* args) {
-        if (args) (shell->*member)(args);
+}  // namespace
+
+template <class I, class F>
+ComPtr<I> WebViewShell::handler(F f) {
+    return makeHandler<I>([this, f = std::move(f)](auto... args) -> HRESULT {
+        try {
+            return f(args...);
+        } catch (const std::exception& e) {
+            handlerFailed(e.what());
+        } catch (...) {
+            handlerFailed("неизвестное исключение");
+        }
         return S_OK;
     });
 }
 
-}  // namespace
+template <class I, class Args>
+ComPtr<I> WebViewShell::eventHandler(void (WebViewShell::*member)(Args*)) {
+    return handler<I>([this, member](ICoreWebView2*, Args* args) {
+        if (args) (this->*member)(args);
+        return S_OK;
+    });
+}
+
+// The event is lost; before the window showed the start fails visibly,
+// after it the program goes on and the log keeps the reason.
+void WebViewShell::handlerFailed(const std::string& what) {
+    logLine("exception in a WebView2 handler: " + what);
+    if (!shown_) failStart(Error::msg("внутренняя ошибка окна: " + what));
+}
 
 WebViewShell::WebViewShell(App& app) : app_(app), started_(startupDone_.get_future().share()) {}
 
 // --- what App asks, from any thread ---
 
 bool WebViewShell::onWindowThread(std::function<void()> task) {
+    std::lock_guard lock(tasksMu_);
     HWND window = window_;
-    auto* boxed = new std::function<void()>(std::move(task));
-    if (window && PostMessageW(window, kRunMessage, 0, reinterpret_cast<LPARAM>(boxed))) return true;
-    delete boxed;
+    if (!window) return false;
+    tasks_.push_back(std::move(task));
+    if (PostMessageW(window, kRunMessage, 0, 0)) return true;
+    tasks_.pop_back();
     return false;
+}
+
+void WebViewShell::runTasks() {
+    std::deque<std::function<void()>> due;
+    {
+        std::lock_guard lock(tasksMu_);
+        due.swap(tasks_);
+    }
+    for (auto& task : due) task();
 }
 
 void WebViewShell::emit(const std::string& event, const std::string& json) {
@@ -136,15 +169,31 @@ void WebViewShell::unminimise() {
 
 void WebViewShell::show() {
     // A window still waiting for its page shows itself once the page is ready.
+    // A window hidden by a quit that waits for running calls comes back, and
+    // the quit is called off: the player wants the program after all.
     onWindowThread([this] {
         if (!shown_) return;
-        ShowWindow(window_, SW_SHOW);
+        quitting_ = false;
+        ShowWindow(window_, IsIconic(window_) ? SW_RESTORE : SW_SHOW);
         SetForegroundWindow(window_);
     });
 }
 
 void WebViewShell::quit() {
-    onWindowThread([this] { DestroyWindow(window_); });
+    onWindowThread([this] { hideAndQuit(); });
+}
+
+// The window goes away at once, but the run ends only when no call runs any
+// more, so an install is never cut off and a later start still finds a
+// window to show.
+void WebViewShell::hideAndQuit() {
+    quitting_ = true;
+    ShowWindow(window_, SW_HIDE);
+    quitWhenIdle();
+}
+
+void WebViewShell::quitWhenIdle() {
+    if (quitting_ && activeThreads_ == 0 && window_) DestroyWindow(window_);
 }
 
 void WebViewShell::openAddress(const std::string& address) {
@@ -160,31 +209,40 @@ void WebViewShell::openAddress(const std::string& address) {
 Result<void> WebViewShell::open(const ShellSetup& setup) {
     registerWindowClass(windowProc);
     const UINT dpi = systemDpi();
-    const RECT r = centredRect(dpi);
-    HWND window = CreateWindowExW(0, kWindowClass, L"Дравна", WS_OVERLAPPEDWINDOW, r.left, r.top, r.right - r.left,
-                                  r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    HMONITOR primary = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    WindowPlacement place = placement(primary, dpi);
+    const WindowBox& b = place.box;
+    HWND window = CreateWindowExW(0, kWindowClass, L"Дравна", WS_OVERLAPPEDWINDOW, b.left, b.top, b.width, b.height,
+                                  nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (!window)
         return fail("не удалось открыть окно (код ошибки Windows " + std::to_string(GetLastError()) + ")");
-    // On a monitor with another scale the window is laid out again for it.
+    // On a monitor with another scale or work area the window is laid out again for it.
     const UINT actual = windowDpi(window);
-    const RECT fitted = actual == dpi ? r : centredRect(actual);
+    HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY);
+    if (actual != dpi || monitor != primary) place = placement(monitor, actual);
+    startMaximised_ = place.maximised;
     // Lets WM_NCCALCSIZE drop the frame before anything is drawn.
-    SetWindowPos(window, nullptr, fitted.left, fitted.top, fitted.right - fitted.left, fitted.bottom - fitted.top,
+    SetWindowPos(window, nullptr, place.box.left, place.box.top, place.box.width, place.box.height,
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     applyDarkTheme(window);
 
     // Read by the runtime when it starts: no white frame before the page paints.
     if (GetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", nullptr, 0) == 0)
         SetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", L"FF141415");
-    auto handler = makeHandler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+    setup_ = setup;
+    // From here on a failure ends the run through the message loop.
+    createEnvironment();
+    return {};
+}
+
+void WebViewShell::createEnvironment() {
+    auto created = handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
         [this](HRESULT result, ICoreWebView2Environment* environment) {
             environmentCreated(result, environment);
             return S_OK;
         });
-    // From here on a failure ends the run through the message loop.
-    if (auto created = setup.createEnvironment(setup.userDataFolder, handler.get()); !created)
-        failStart(created.error());
-    return {};
+    if (auto started = setup_.createEnvironment(setup_.userDataFolder, created.get()); !started)
+        failStart(started.error());
 }
 
 void WebViewShell::environmentCreated(HRESULT result, ICoreWebView2Environment* environment) {
@@ -194,12 +252,12 @@ void WebViewShell::environmentCreated(HRESULT result, ICoreWebView2Environment* 
                                                        reinterpret_cast<void**>(environment_.put())),
                            "QueryInterface(ICoreWebView2Environment)");
     if (!queried) return failStart(queried.error());
-    auto handler = makeHandler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+    auto done = handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
         [this](HRESULT result, ICoreWebView2Controller* controller) {
             controllerCreated(result, controller);
             return S_OK;
         });
-    auto created = checked(environment_->CreateCoreWebView2Controller(window_, handler.get()),
+    auto created = checked(environment_->CreateCoreWebView2Controller(window_, done.get()),
                            "CreateCoreWebView2Controller");
     if (!created) failStart(created.error());
 }
@@ -209,6 +267,8 @@ void WebViewShell::controllerCreated(HRESULT result, ICoreWebView2Controller* co
     if (!controller || !window_) return failStart(Error::msg("WebView2 не создал веб-представление"));
     controller_ = ComPtr<ICoreWebView2Controller>::borrow(controller);
     if (auto ok = setUpWebView(); !ok) return failStart(ok.error());
+    // A web view made again after its browser process died serves the same App.
+    if (std::exchange(appStarted_, true)) return;
     runOnThread([this] {
         app_.startup(this);
         startupDone_.set_value();
@@ -228,7 +288,7 @@ Result<void> WebViewShell::setUpWebView() {
                                                                COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL),
                        "AddWebResourceRequestedFilter"));
     // The page loads once the window script is in place for it.
-    auto added = makeHandler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
+    auto added = handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
         [this](HRESULT result, LPCWSTR) {
             if (auto ok = checked(result, "AddScriptToExecuteOnDocumentCreated.Invoke"); !ok) {
                 failStart(ok.error());
@@ -267,31 +327,31 @@ Result<void> WebViewShell::addEventHandlers() {
     EventRegistrationToken token{};
     DRAVNA_TRY(checked(
         webView_->add_NavigationStarting(
-            eventHandler<ICoreWebView2NavigationStartingEventHandler>(this, &WebViewShell::navigationStarting).get(),
+            eventHandler<ICoreWebView2NavigationStartingEventHandler>(&WebViewShell::navigationStarting).get(),
             &token),
         "add_NavigationStarting"));
     DRAVNA_TRY(checked(
         webView_->add_NavigationCompleted(
-            eventHandler<ICoreWebView2NavigationCompletedEventHandler>(this, &WebViewShell::navigationCompleted).get(),
+            eventHandler<ICoreWebView2NavigationCompletedEventHandler>(&WebViewShell::navigationCompleted).get(),
             &token),
         "add_NavigationCompleted"));
     DRAVNA_TRY(checked(
         webView_->add_WebMessageReceived(
-            eventHandler<ICoreWebView2WebMessageReceivedEventHandler>(this, &WebViewShell::messageReceived).get(),
+            eventHandler<ICoreWebView2WebMessageReceivedEventHandler>(&WebViewShell::messageReceived).get(),
             &token),
         "add_WebMessageReceived"));
     DRAVNA_TRY(checked(
         webView_->add_NewWindowRequested(
-            eventHandler<ICoreWebView2NewWindowRequestedEventHandler>(this, &WebViewShell::newWindowRequested).get(),
+            eventHandler<ICoreWebView2NewWindowRequestedEventHandler>(&WebViewShell::newWindowRequested).get(),
             &token),
         "add_NewWindowRequested"));
     DRAVNA_TRY(checked(
         webView_->add_ProcessFailed(
-            eventHandler<ICoreWebView2ProcessFailedEventHandler>(this, &WebViewShell::processFailed).get(), &token),
+            eventHandler<ICoreWebView2ProcessFailedEventHandler>(&WebViewShell::processFailed).get(), &token),
         "add_ProcessFailed"));
     return checked(
         webView_->add_WebResourceRequested(
-            eventHandler<ICoreWebView2WebResourceRequestedEventHandler>(this, &WebViewShell::resourceRequested).get(),
+            eventHandler<ICoreWebView2WebResourceRequestedEventHandler>(&WebViewShell::resourceRequested).get(),
             &token),
         "add_WebResourceRequested");
 }
@@ -304,10 +364,13 @@ void WebViewShell::fitWebView() {
 }
 
 void WebViewShell::pageReady() {
-    if (shown_ || !window_) return;
+    // A close before the page painted stays a close.
+    if (shown_ || !window_ || quitting_) return;
     shown_ = true;
     KillTimer(window_, kShowTimer);
-    ShowWindow(window_, startMinimised_ ? SW_SHOWMINIMIZED : SW_SHOWNORMAL);
+    ShowWindow(window_, startMinimised_   ? SW_SHOWMINIMIZED
+                        : startMaximised_ ? SW_SHOWMAXIMIZED
+                                          : SW_SHOWNORMAL);
     if (!startMinimised_) SetForegroundWindow(window_);
     if (controller_) checked(controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC), "MoveFocus");
     evaluate(resizableScript(!IsZoomed(window_)));
@@ -316,6 +379,31 @@ void WebViewShell::pageReady() {
 void WebViewShell::failStart(Error error) {
     if (!startError_) startError_ = std::move(error);
     if (window_) DestroyWindow(window_);
+}
+
+// The page's process crashed or hangs: App keeps every state, so a reload
+// loses nothing. Asked from the message loop, not inside the runtime's event.
+void WebViewShell::offerReload(bool exited) {
+    if (offeringReload_ || !window_) return;
+    offeringReload_ = true;
+    const bool reload = askReload(window_, exited);
+    offeringReload_ = false;
+    if (reload && webView_) return (void)checked(webView_->Reload(), "Reload");
+    // A page that is gone cannot be waited for.
+    if (exited) hideAndQuit();
+}
+
+// The runtime's browser process ended: the web view is made again once, a
+// second time it is the crash.
+void WebViewShell::browserDied() {
+    if (!shown_) return failStart(Error::msg("не удалось запустить веб-движок"));
+    if (std::exchange(restarted_, true)) return webEngineDied();
+    logLine("browser process exited: the web view is made again");
+    if (controller_) checked(controller_->Close(), "Close");
+    controller_.reset();
+    webView_.reset();
+    environment_.reset();
+    createEnvironment();
 }
 
 void WebViewShell::webEngineDied() {
@@ -328,7 +416,7 @@ void WebViewShell::webEngineDied() {
 void WebViewShell::evaluate(const std::string& script) {
     if (!webView_) return;
     // Answers and events need nothing back; a handler keeps the call well-formed on every runtime.
-    auto done = makeHandler<ICoreWebView2ExecuteScriptCompletedHandler>([](HRESULT, LPCWSTR) { return S_OK; });
+    auto done = handler<ICoreWebView2ExecuteScriptCompletedHandler>([](HRESULT, LPCWSTR) { return S_OK; });
     const HRESULT result = webView_->ExecuteScript(wideText(script).c_str(), done.get());
     if (FAILED(result)) checked(result, "ExecuteScript");
 }
@@ -419,9 +507,15 @@ void WebViewShell::processFailed(ICoreWebView2ProcessFailedEventArgs* args) {
     checked(args->get_ProcessFailedKind(&kind), "get_ProcessFailedKind");
     switch (kind) {
         case COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED:
+            onWindowThread([this] { browserDied(); });
+            return;
         case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED:
-            return webEngineDied();
-        case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE:
+        case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE: {
+            const bool exited = kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED;
+            if (!shown_ && exited) return failStart(Error::msg("не удалось запустить веб-движок"));
+            onWindowThread([this, exited] { offerReload(exited); });
+            return;
+        }
         case COREWEBVIEW2_PROCESS_FAILED_KIND_FRAME_RENDER_PROCESS_EXITED:
             return;
     }
@@ -455,7 +549,7 @@ void WebViewShell::runOnThread(std::function<void()> task) {
     ++activeThreads_;
     std::thread([this, task = std::move(task)] {
         task();
-        --activeThreads_;
+        if (--activeThreads_ == 0) onWindowThread([this] { quitWhenIdle(); });
     }).detach();
 }
 
@@ -499,8 +593,7 @@ LRESULT WebViewShell::handle(HWND window, UINT message, WPARAM wParam, LPARAM lP
             if (!wParam) break;
             // A maximised window reaches past the monitor by its frame; keep the page on screen.
             if (IsZoomed(window)) {
-                const UINT dpi = windowDpi(window);
-                const int frame = scaled(GetSystemMetrics(SM_CXFRAME) + GetSystemMetrics(SM_CXPADDEDBORDER), dpi);
+                const int frame = maximisedInset(windowDpi(window));
                 RECT& r = reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0];
                 InflateRect(&r, -frame, -frame);
             }
@@ -515,7 +608,7 @@ LRESULT WebViewShell::handle(HWND window, UINT message, WPARAM wParam, LPARAM lP
         case WM_GETMINMAXINFO: {
             const UINT dpi = windowDpi(window);
             auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-            info->ptMinTrackSize = POINT{scaled(kMinWidth, dpi), scaled(kMinHeight, dpi)};
+            info->ptMinTrackSize = POINT{scaled(kWindowMinWidth, dpi), scaled(kWindowMinHeight, dpi)};
             return 0;
         }
         case WM_DPICHANGED: {
@@ -525,6 +618,9 @@ LRESULT WebViewShell::handle(HWND window, UINT message, WPARAM wParam, LPARAM lP
             return 0;
         }
         case WM_SIZE:
+            // A minimised web view stops drawing; it must draw again on restore, or the window stays blank.
+            if (controller_ && (wParam == SIZE_MINIMIZED || wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED))
+                checked(controller_->put_IsVisible(wParam == SIZE_MINIMIZED ? FALSE : TRUE), "put_IsVisible");
             fitWebView();
             if (shown_) evaluate(resizableScript(!IsZoomed(window)));
             return 0;
@@ -544,11 +640,13 @@ LRESULT WebViewShell::handle(HWND window, UINT message, WPARAM wParam, LPARAM lP
                 return TRUE;
             }
             return FALSE;
-        case kRunMessage: {
-            std::unique_ptr<std::function<void()>> task(reinterpret_cast<std::function<void()>*>(lParam));
-            (*task)();
+        case kRunMessage:
+            runTasks();
             return 0;
-        }
+        case WM_CLOSE:
+            // Alt+F4 and the taskbar's «Закрыть»: the same as the page's close button.
+            hideAndQuit();
+            return 0;
         case WM_DESTROY:
             if (controller_) checked(controller_->Close(), "Close");
             controller_.reset();

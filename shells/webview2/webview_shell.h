@@ -7,8 +7,10 @@
 #include <windows.h>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -56,6 +58,13 @@ private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     bool onWindowThread(std::function<void()> task);
+    void runTasks();
+    // Every handler the runtime calls: an exception ends in our error path.
+    template <class I, class F>
+    ComPtr<I> handler(F f);
+    template <class I, class Args>
+    ComPtr<I> eventHandler(void (WebViewShell::*member)(Args*));
+    void handlerFailed(const std::string& what);
 
     void environmentCreated(HRESULT result, ICoreWebView2Environment* environment);
     void controllerCreated(HRESULT result, ICoreWebView2Controller* controller);
@@ -74,6 +83,12 @@ private:
     void pageReady();
     void failStart(Error error);
     void webEngineDied();
+    void createEnvironment();
+    void browserDied();
+    void offerReload(bool exited);
+    void hideAndQuit();
+    // Window thread: ends the run once a quit was asked and no call runs.
+    void quitWhenIdle();
     void evaluate(const std::string& script);
     void fitWebView();
     void runOnThread(std::function<void()> task);
@@ -87,9 +102,21 @@ private:
     ComPtr<ICoreWebView2> webView_;
     bool shown_ = false;
     bool startMinimised_ = false;
+    // Even the minimum size does not fit the work area.
+    bool startMaximised_ = false;
     bool navigated_ = false;
+    bool quitting_ = false;
+    bool appStarted_ = false;
+    bool restarted_ = false;  // the browser process was started again once
+    bool offeringReload_ = false;
+    ShellSetup setup_;
     std::optional<Error> startError_;
     int exitStatus_ = 0;
+
+    // Tasks for the window thread; the posted message only wakes it, so a
+    // stray message carries nothing that could be run.
+    std::mutex tasksMu_;
+    std::deque<std::function<void()>> tasks_;
 
     std::promise<void> startupDone_;
     std::shared_future<void> started_;

@@ -12,6 +12,7 @@
 #include "shells/webview2/call_log.h"
 #include "shells/webview2/runtime_setup.h"
 #include "shells/webview2/single_instance.h"
+#include "shells/webview2/start_failure.h"
 #include "shells/webview2/webview_shell.h"
 
 namespace dravna {
@@ -59,19 +60,13 @@ Result<int> runShell(App& app, const ShellSetup& setup) {
     return shell->exitStatus();
 }
 
-Result<int> runWindow(App& app) {
-    const auto lock = claimInstance(kInstanceId, thisStart());
-    if (!lock) return 0;
+namespace {
 
-    Platform platform = nativePlatform();
+Result<int> startWindow(App& app, Platform& platform) {
     const std::string local = knownFolder(FOLDERID_LocalAppData);
     if (local.empty()) return fail("не найдена папка LocalAppData");
-    const std::string dataFolder = windowsJoin({platform.environment->dataBase(), "Dravna"});
-    (void)makeDirs(dataFolder);
-    openCallLog(windowsJoin({dataFolder, "webview2.log"}));
-
-    DRAVNA_TRY(ensureRuntime(*platform.registry, *platform.environment));
     const std::wstring folder = programFolder();
+    DRAVNA_TRY(ensureRuntime(*platform.registry, *platform.environment, folder));
     ShellSetup setup{
         .createEnvironment = [registry = platform.registry, folder](const std::wstring& userData,
                                                                    EnvironmentHandler* handler) {
@@ -80,6 +75,22 @@ Result<int> runWindow(App& app) {
         .userDataFolder = wideText(windowsJoin({local, "Dravna", "WebView2"})),
     };
     return runShell(app, setup);
+}
+
+}  // namespace
+
+Result<int> runWindow(App& app) {
+    const auto lock = claimInstance(kInstanceId, thisStart());
+    if (!lock) return 0;
+
+    Platform platform = nativePlatform();
+    const std::string dataFolder = windowsJoin({platform.environment->dataBase(), "Dravna"});
+    (void)makeDirs(dataFolder);
+    const std::string logPath = windowsJoin({dataFolder, "webview2.log"});
+    openCallLog(logPath);
+    auto status = startWindow(app, platform);
+    if (!status) showStartFailure(status.error(), logPath);
+    return status;
 }
 
 }  // namespace dravna

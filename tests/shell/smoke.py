@@ -6,7 +6,8 @@ page's close button end the program cleanly; once without a session bus
 (socket hand-over) and once with one. A quit while a call still runs hides
 the window and ends the program only when the call has ended; a start in
 between brings the window back. Last, a crashed web process brings up the
-crash dialog and ends the program. Run by CTest:
+crash dialog and ends the program. On a 1366 x 768 screen the window fits
+the screen. Run by CTest:
     smoke.py <path of dravna> <artefact folder>"""
 
 import os
@@ -187,6 +188,28 @@ def check_web_process_crash(program, display):
         home.close()
 
 
+def check_small_screen(program):
+    """On a 1366 x 768 laptop screen the window is shrunk to the screen's
+    height, not placed with its title bar above it."""
+    display, catalogue, home = Display(1366, 768), Catalogue(), Home()
+    process = None
+    try:
+        process = start(program, home.environment(display, catalogue))
+        wait_for("the window to be shown on the small screen",
+                 lambda: display.visible_window("Дравна") or process.poll() is not None, STARTUP_PATIENCE)
+        assert process.poll() is None, f"program ended early: {process.communicate()}"
+        g = display.geometry(display.visible_window("Дравна"))
+        assert (g["X"], g["Y"], g["WIDTH"], g["HEIGHT"]) == ((1366 - 1280) // 2, 0, 1280, 768), f"opened at {g}"
+        print("1366 x 768: window fits the screen at", g)
+    finally:
+        if process and process.poll() is None:
+            process.terminate()
+            process.wait(timeout=60)
+        catalogue.close()
+        home.close()
+        display.close()
+
+
 def read_comm(pid):
     try:
         with open(f"/proc/{pid}/comm") as f:
@@ -211,6 +234,7 @@ def main():
         check_web_process_crash(program, display)
     finally:
         display.close()
+    check_small_screen(program)
     print("shell smoke test passed")
 
 

@@ -1,7 +1,8 @@
 // A test-built EmbeddedBrowserWebView.dll (and, copied under the other
 // name, WebView2Loader.dll): records how it was called in the file named by
 // DRAVNA_FAKE_RUNTIME_RECORD and answers with the in-process fake runtime,
-// whose page asks Info once it has painted.
+// whose page asks Info once it has painted. With DRAVNA_FAKE_RUNTIME_DENIED
+// set it refuses to create the environment.
 
 #include <windows.h>
 
@@ -32,8 +33,30 @@ void note(const std::string& line) {
 
 std::string text(PCWSTR s) { return s ? utf8Text(s) : "(null)"; }
 
+// "null", or the options' target version and their other values as the runtime reads them.
+std::string optionsText(IUnknown* given) {
+    if (!given) return "null";
+    ComPtr<ICoreWebView2EnvironmentOptions> options;
+    if (FAILED(given->QueryInterface(__uuidof(ICoreWebView2EnvironmentOptions), reinterpret_cast<void**>(options.put()))))
+        return "unknown";
+    std::string out;
+    for (auto get : {&ICoreWebView2EnvironmentOptions::get_TargetCompatibleBrowserVersion,
+                     &ICoreWebView2EnvironmentOptions::get_Language,
+                     &ICoreWebView2EnvironmentOptions::get_AdditionalBrowserArguments}) {
+        LPWSTR value = nullptr;
+        if (FAILED((options.get()->*get)(&value))) return "broken";
+        out += (out.empty() ? "" : ",") + text(value);
+        CoTaskMemFree(value);
+    }
+    BOOL sso = TRUE;
+    options->get_AllowSingleSignOnUsingOSPrimaryAccount(&sso);
+    return out + ",sso=" + std::to_string(sso);
+}
+
 HRESULT answer(Done* handler) {
     if (!handler) return E_POINTER;
+    // A data folder the runtime may not write to.
+    if (GetEnvironmentVariableW(L"DRAVNA_FAKE_RUNTIME_DENIED", nullptr, 0) > 0) return E_ACCESSDENIED;
     static auto runtime = std::make_shared<fake::Runtime>(fake::PageScript{
         .paints = true,
         .posts = {R"({"id":1,"method":"Info","args":[]})"},
@@ -50,12 +73,12 @@ HRESULT answer(Done* handler) {
 extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironmentWithOptionsInternal(
     bool checkVersion, int runtimeType, PCWSTR userDataFolder, IUnknown* options, Done* handler) {
     note("internal " + std::to_string(checkVersion) + " " + std::to_string(runtimeType) + " " + text(userDataFolder) +
-         " options=" + (options ? "set" : "null"));
+         " options=" + optionsText(options));
     return answer(handler);
 }
 
 extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateCoreWebView2EnvironmentWithOptions(
     PCWSTR browserFolder, PCWSTR userDataFolder, ICoreWebView2EnvironmentOptions* options, Done* handler) {
-    note("loader " + text(browserFolder) + " " + text(userDataFolder) + " options=" + (options ? "set" : "null"));
+    note("loader " + text(browserFolder) + " " + text(userDataFolder) + " options=" + optionsText(options));
     return answer(handler);
 }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <future>
+#include <stdexcept>
 
 #include "platform/windows/system/windows_system.h"
 #include "windows/window/not_implemented.h"
@@ -69,7 +70,11 @@ struct CompletedArgs : ComObject<NotImplNavigationCompletedEventArgs<>, ICoreWeb
 
 struct MessageArgs : ComObject<NotImplWebMessageReceivedEventArgs<>, ICoreWebView2WebMessageReceivedEventArgs> {
     std::string source, text;
-    HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* out) override { return *out = allocated(source), S_OK; }
+    bool throws = false;  // stands for any C++ exception inside the shell's handler
+    HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* out) override {
+        if (throws) throw std::runtime_error("сбой посреди обработчика");
+        return *out = allocated(source), S_OK;
+    }
     HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* out) override { return *out = allocated(text), S_OK; }
 };
 
@@ -178,6 +183,14 @@ struct WebView : ComObject<NotImplWebView<>, ICoreWebView2> {
         return *out = s, S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* out) override { return *out = allocated(source), S_OK; }
+    HRESULT STDMETHODCALLTYPE Reload() override {
+        {
+            std::lock_guard lock(record().mu);
+            ++record().reloads;
+        }
+        runtime->navigate("https://dravna.invalid/");
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
         runtime->navigate(utf8Text(uri));
         return S_OK;
@@ -249,7 +262,7 @@ struct WebView : ComObject<NotImplWebView<>, ICoreWebView2> {
         return served;
     }
 
-    void post(const std::string& from, const std::string& text) {
+    void post(const std::string& from, const std::string& text, bool throws = false) {
         {
             std::lock_guard lock(record().mu);
             record().messages.push_back(text);
@@ -257,7 +270,13 @@ struct WebView : ComObject<NotImplWebView<>, ICoreWebView2> {
         auto args = ComPtr<MessageArgs>(new MessageArgs);
         args->source = from;
         args->text = text;
-        for (const auto& h : messages) h->Invoke(this, args.get());
+        args->throws = throws;
+        for (const auto& h : messages) {
+            const HRESULT result = h->Invoke(this, args.get());
+            if (!throws) continue;
+            std::lock_guard lock(record().mu);
+            record().handlerResults.push_back(result);
+        }
     }
 
     void load(const std::string& uri) {
@@ -342,7 +361,11 @@ struct Controller : ComObject<NotImplController2<>, ICoreWebView2Controller, ICo
     ComPtr<WebView> view;
     HWND child = nullptr;
 
-    HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override {
+        std::lock_guard lock(runtime->record.mu);
+        runtime->record.visible.push_back(visible);
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override {
         {
             std::lock_guard lock(runtime->record.mu);
@@ -435,6 +458,12 @@ void Runtime::later(std::function<void()> f) {
 void Runtime::post(const std::string& source, const std::string& message) {
     later([this, source, message] {
         if (webView_) static_cast<WebView*>(webView_)->post(source, message);
+    });
+}
+
+void Runtime::postThrowing() {
+    later([this] {
+        if (webView_) static_cast<WebView*>(webView_)->post("https://dravna.invalid/", "", true);
     });
 }
 

@@ -49,7 +49,10 @@ struct Record {
     std::vector<Executed> executed;
     std::vector<std::string> newWindows;  // addresses the shell took over
     std::vector<std::string> messages;    // what the page posted
+    std::vector<HRESULT> handlerResults;  // what the handlers answered to a throwing message
     RECT bounds{};
+    std::vector<BOOL> visible;  // every put_IsVisible
+    int reloads = 0;
     bool closed = false;
     DWORD windowThread = 0;
     HWND parent = nullptr;
@@ -85,6 +88,8 @@ public:
 
     // Acting as the page, from any thread; each runs on the window thread.
     void post(const std::string& source, const std::string& message);
+    // A message whose handling throws a C++ exception inside the shell's handler.
+    void postThrowing();
     void navigate(const std::string& uri);
     void openNewWindow(const std::string& uri);
     void failProcess(COREWEBVIEW2_PROCESS_FAILED_KIND kind);

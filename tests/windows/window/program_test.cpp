@@ -96,20 +96,87 @@ protected:
     test::TempDir dir;
 };
 
-TEST_F(ProgramTest, WithoutTheRuntimeAsksAndEndsWithTheErrorLineWhenDeclined) {
+// The box a failed start leaves on screen: its text, after the box is closed.
+std::string closeStartFailureBox() {
+    HWND box = nullptr;
+    if (!test::waitFor(
+            [&] {
+                box = FindWindowW(L"#32770", L"Дравна");
+                return box && !test::staticTexts(box).empty();
+            },
+            seconds(60)))
+        return "";
+    const std::string text = test::staticTexts(box);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    return text;
+}
+
+TEST_F(ProgramTest, WithoutTheRuntimeAsksAndWhenDeclinedSaysSoAndEndsWithAnError) {
+    test::ScopedVariable appData(L"AppData", fsPath(dir.path()).native());
     Program program;
     ASSERT_TRUE(program.started());
     HWND box = nullptr;
-    ASSERT_TRUE(test::waitFor([&] { return (box = FindWindowW(L"#32770", L"Нужен компонент WebView2")) != nullptr; },
-                              seconds(60)));
+    // Found only once its text is in: the box may be found while it is still being made.
+    ASSERT_TRUE(test::waitFor(
+        [&] {
+            box = FindWindowW(L"#32770", L"Нужен компонент WebView2");
+            return box && !test::staticTexts(box).empty();
+        },
+        seconds(60)));
     EXPECT_NE(test::staticTexts(box).find("Для работы Дравны нужен WebView2 от Microsoft"), std::string::npos)
         << test::staticTexts(box);
     EXPECT_TRUE(programWindows().empty() || !IsWindowVisible(programWindows()[0]));
     PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+    const std::string said = closeStartFailureBox();
+    EXPECT_NE(said.find("Дравна не запустилась: WebView2 от Microsoft не установлен."), std::string::npos) << said;
+    EXPECT_NE(said.find("Dravna\\webview2.log"), std::string::npos) << said;
     const auto code = program.wait();
     ASSERT_TRUE(code.has_value());
-    EXPECT_EQ(*code, 0u);
+    EXPECT_EQ(*code, 1u);
     EXPECT_EQ(test::lines(program.output()), std::vector<std::string>{"Error: WebView2 от Microsoft не установлен"});
+}
+
+// Each way the start fails after the runtime check: the box with the reason
+// and the log's place, the log keeps the reason, the status is not 0.
+TEST_F(ProgramTest, AFailedStartShowsItsReasonAndTheLogAndEndsWithAnError) {
+    struct Case {
+        const char* name;
+        bool library;   // the runtime's library lies in its folder
+        bool denied;    // the runtime refuses the data folder
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"the runtime's library is gone", false, false, "не удалось загрузить"},
+        {"the data folder is refused", true, true, "(код 0x80070005)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir here;
+        const fs::path runtimeFolder = fsPath(here / "EdgeWebView\\Application\\131.0.2903.146");
+        fs::create_directories(runtimeFolder / "EBWebView" / "x64");
+        if (c.library)
+            fs::copy_file(test::builtProgram(DRAVNA_FAKE_RUNTIME),
+                          runtimeFolder / "EBWebView" / "x64" / "EmbeddedBrowserWebView.dll");
+        test::ScopedRegistryValue version(HKEY_CURRENT_USER, kUserClients, L"pv", L"131.0.2903.146");
+        test::ScopedRegistryValue folder(HKEY_CURRENT_USER, kUserClientState, L"EBWebView", runtimeFolder.native());
+        test::ScopedVariable appData(L"AppData", fsPath(here.path()).native());
+        std::optional<test::ScopedVariable> denied;
+        if (c.denied) denied.emplace(L"DRAVNA_FAKE_RUNTIME_DENIED", L"1");
+
+        Program program;
+        ASSERT_TRUE(program.started());
+        const std::string said = closeStartFailureBox();
+        EXPECT_TRUE(said.starts_with("Дравна не запустилась: ")) << said;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+        const std::string log = here / "Dravna\\webview2.log";
+        EXPECT_NE(said.find("Журнал запуска: "), std::string::npos) << said;
+        EXPECT_NE(said.find("Dravna\\webview2.log"), std::string::npos) << said;
+        const auto code = program.wait();
+        ASSERT_TRUE(code.has_value());
+        EXPECT_EQ(*code, 1u);
+        EXPECT_TRUE(program.output().starts_with("Error: ")) << program.output();
+        EXPECT_NE(test::readText(log).find("start failed: "), std::string::npos) << test::readText(log);
+    }
 }
 
 TEST_F(ProgramTest, WithTheFakeRuntimeStartsItsShellAnswersACallAndTakesOverASecondStart) {
@@ -137,7 +204,7 @@ TEST_F(ProgramTest, WithTheFakeRuntimeStartsItsShellAnswersACallAndTakesOverASec
     const auto calls = test::lines(test::readText(record));
     ASSERT_FALSE(calls.empty());
     EXPECT_TRUE(calls[0].starts_with("internal 1 0 ")) << calls[0];
-    EXPECT_TRUE(calls[0].ends_with("\\Dravna\\WebView2 options=null")) << calls[0];
+    EXPECT_TRUE(calls[0].ends_with("\\Dravna\\WebView2 options=94.0.992.31,,,sso=0")) << calls[0];
 
     HWND window = programWindows()[0];
     ShowWindow(window, SW_MINIMIZE);

@@ -109,11 +109,14 @@ protected:
     std::string record = dir / "record.txt";
     std::unique_ptr<test::ScopedVariable> recordVariable;
     std::unique_ptr<test::ScopedRegistryValue> folder;
+    std::unique_ptr<test::ScopedRegistryValue> version;
 
     void SetUp() override {
         RuntimeRegistry::SetUp();
         if (IsSkipped()) return;
         fs::create_directories(library.parent_path());
+        // An installed runtime records its version next to its folder.
+        version = std::make_unique<test::ScopedRegistryValue>(HKEY_LOCAL_MACHINE, kClients, L"pv", L"131.0.2903.146");
         recordVariable = std::make_unique<test::ScopedVariable>(L"DRAVNA_FAKE_RUNTIME_RECORD", fsPath(record).native());
         folder = std::make_unique<test::ScopedRegistryValue>(HKEY_LOCAL_MACHINE, kClientState, L"EBWebView",
                                                              runtimeFolder.native());
@@ -130,7 +133,7 @@ TEST_F(RuntimeLibrary, CreatesTheEnvironmentThroughTheRuntimesOwnLibrary) {
     ASSERT_EQ(environment->get_BrowserVersionString(&version), S_OK);
     CoTaskMemFree(version);
     EXPECT_EQ(test::lines(test::readText(record)),
-              std::vector<std::string>{"internal 1 0 C:\\users\\пётр\\Dravna\\WebView2 options=null"});
+              std::vector<std::string>{"internal 1 0 C:\\users\\пётр\\Dravna\\WebView2 options=94.0.992.31,,,sso=0"});
 }
 
 TEST_F(RuntimeLibrary, PrefersTheVendorsLoaderWhenItLiesBesideTheProgram) {
@@ -141,7 +144,7 @@ TEST_F(RuntimeLibrary, PrefersTheVendorsLoaderWhenItLiesBesideTheProgram) {
     auto environment = created(registry, program.native(), L"C:\\data", result);
     ASSERT_TRUE(result) << result.error().message();
     EXPECT_TRUE(environment);
-    EXPECT_EQ(test::lines(test::readText(record)), std::vector<std::string>{"loader (null) C:\\data options=null"});
+    EXPECT_EQ(test::lines(test::readText(record)), std::vector<std::string>{"loader (null) C:\\data options=94.0.992.31,,,sso=0"});
 }
 
 TEST_F(RuntimeLibrary, AMissingLibraryOrExportIsAClearError) {
@@ -162,9 +165,84 @@ TEST_F(RuntimeLibrary, AMissingLibraryOrExportIsAClearError) {
         << result.error().message();
 
     folder.reset();
+    version.reset();
     created(registry, L"C:\\nowhere", L"C:\\data", result);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().message(), "не найдена папка WebView2 — установите WebView2 заново");
+}
+
+TEST_F(RuntimeLibrary, AFixedVersionRuntimeAndTheUsersDataFolderComeFromTheLoadersVariables) {
+    const fs::path fixed = fsPath(dir / "fixed");
+    fs::create_directories(fixed / "EBWebView" / "x64");
+    fs::copy_file(test::builtProgram(DRAVNA_FAKE_RUNTIME), fixed / "EBWebView" / "x64" / "EmbeddedBrowserWebView.dll");
+    test::ScopedVariable browser(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", fixed.native());
+    test::ScopedVariable data(L"WEBVIEW2_USER_DATA_FOLDER", L"C:\\другие данные");
+    Result<void> result;
+    auto environment = created(registry, fsPath(dir / "program").native(), L"C:\\data", result);
+    ASSERT_TRUE(result) << result.error().message();
+    EXPECT_TRUE(environment);
+    // 1: a fixed version; the installed runtime's library stays unused.
+    EXPECT_EQ(test::lines(test::readText(record)),
+              std::vector<std::string>{"internal 1 1 C:\\другие данные options=94.0.992.31,,,sso=0"});
+}
+
+TEST_F(RuntimeLibrary, AFixedVersionRuntimeBesideTheProgramNeedsNoInstalledOne) {
+    version.reset();
+    folder.reset();
+    const fs::path program = fsPath(dir / "program");
+    EXPECT_EQ(runtimeState(registry, program.native()), RuntimeState::Missing);
+    fs::create_directories(program / "WebView2" / "EBWebView" / "x64");
+    fs::copy_file(test::builtProgram(DRAVNA_FAKE_RUNTIME),
+                  program / "WebView2" / "EBWebView" / "x64" / "EmbeddedBrowserWebView.dll");
+    EXPECT_EQ(runtimeState(registry, program.native()), RuntimeState::Ready);
+    Result<void> result;
+    created(registry, program.native(), L"C:\\data", result);
+    ASSERT_TRUE(result) << result.error().message();
+    EXPECT_EQ(test::lines(test::readText(record)),
+              std::vector<std::string>{"internal 1 1 C:\\data options=94.0.992.31,,,sso=0"});
+}
+
+// Stable first; the other channels when no stable runtime is installed, the
+// least stable first when the variable asks for it. Checked by the folder
+// each choice loads from.
+TEST_F(RuntimeRegistry, TakesTheChannelTheLoaderWouldTake) {
+    const std::wstring clients = L"Software\\Microsoft\\EdgeUpdate\\Clients\\";
+    const std::wstring states = L"Software\\Microsoft\\EdgeUpdate\\ClientState\\";
+    const std::pair<const char*, const wchar_t*> channels[] = {
+        {"stable", L"{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"},
+        {"beta", L"{2CD8A007-E189-409D-A2C8-9AF4EF3C72AA}"},
+        {"dev", L"{0D50BFEC-CD6A-4F9A-964C-C7416E3ACB10}"},
+        {"canary", L"{65C35B14-6C1D-4122-AC46-7148CC9D6497}"},
+    };
+    struct Case {
+        std::vector<int> installed;  // indexes into channels
+        const wchar_t* preference;   // "" for none
+        const char* chosen;          // "" for none
+    };
+    const Case cases[] = {
+        {{}, L"", ""},
+        {{0, 1, 3}, L"", "stable"},
+        {{1, 3}, L"", "beta"},
+        {{2}, L"", "dev"},
+        {{0, 1, 3}, L"1", "canary"},
+        {{0, 1}, L"1", "beta"},
+        {{0, 3}, L"0", "stable"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::unique_ptr<test::ScopedRegistryValue>> values;
+        for (int i : c.installed) {
+            values.push_back(std::make_unique<test::ScopedRegistryValue>(
+                HKEY_CURRENT_USER, clients + channels[i].second, L"pv", L"131.0.2903.146"));
+            values.push_back(std::make_unique<test::ScopedRegistryValue>(
+                HKEY_CURRENT_USER, states + channels[i].second, L"EBWebView", L"C:\\" + wideText(channels[i].first)));
+        }
+        std::optional<test::ScopedVariable> preference;
+        if (*c.preference) preference.emplace(L"WEBVIEW2_RELEASE_CHANNEL_PREFERENCE", c.preference);
+        const auto chosen = chooseRuntime(registry, L"");
+        const std::string expected = *c.chosen ? std::string("C:\\") + c.chosen + "\\EBWebView\\x64\\EmbeddedBrowserWebView.dll" : "";
+        EXPECT_EQ(chosen ? utf8Text(chosen->library) : "", expected) << c.installed.size() << " installed";
+        EXPECT_EQ(runtimeState(registry), *c.chosen ? RuntimeState::Ready : RuntimeState::Missing);
+    }
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // operations from other threads, the folder picker and the crash box.
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
+#include <stdexcept>
 #include <thread>
 
 #include "core/app_probe.h"
@@ -33,6 +35,7 @@ protected:
     std::unique_ptr<App> app;
     std::shared_ptr<fake::Runtime> runtime = std::make_shared<fake::Runtime>();
     std::wstring userData;
+    std::atomic<int> environments{0};
 
     ShellTest() {
         machine.useFolders(dir);
@@ -45,6 +48,7 @@ protected:
         ShellSetup setup{
             .createEnvironment = [this](const std::wstring& folder, EnvironmentHandler* handler) -> Result<void> {
                 userData = folder;
+                ++environments;
                 auto environment = runtime->environment();
                 auto keep = ComPtr<EnvironmentHandler>::borrow(handler);
                 runtime->later([keep, environment] { keep->Invoke(S_OK, environment.get()); });
@@ -62,6 +66,15 @@ protected:
     }
 
     HWND window() { return FindWindowW(kWindowClass, nullptr); }
+    static bool insideWorkArea(HWND w) {
+        MONITORINFO info{};
+        info.cbSize = sizeof info;
+        RECT r{};
+        if (!GetMonitorInfoW(MonitorFromWindow(w, MONITOR_DEFAULTTOPRIMARY), &info) || !GetWindowRect(w, &r))
+            return false;
+        const RECT& a = info.rcWork;
+        return r.left >= a.left && r.top >= a.top && r.right <= a.right && r.bottom <= a.bottom;
+    }
     bool shown() {
         HWND w = window();
         return w && IsWindowVisible(w);
@@ -82,14 +95,16 @@ TEST_F(ShellTest, StaysHiddenUntilThePagePaintedThenShowsCentredAtItsSize) {
 
         RECT r{};
         GetWindowRect(window(), &r);
-        EXPECT_EQ(r.right - r.left, scaled(kWidth, windowDpi(window())));
-        EXPECT_EQ(r.bottom - r.top, scaled(kHeight, windowDpi(window())));
+        EXPECT_EQ(r.right - r.left, scaled(kWindowWidth, windowDpi(window())));
+        EXPECT_EQ(r.bottom - r.top, scaled(kWindowHeight, windowDpi(window())));
         RECT client{};
         GetClientRect(window(), &client);
         EXPECT_EQ(client.right, r.right - r.left) << "frameless: the client area is the whole window";
-        const RECT centred = centredRect(windowDpi(window()));
-        EXPECT_EQ(r.left, centred.left);
-        EXPECT_EQ(r.top, centred.top);
+        const WindowBox placed =
+            placement(MonitorFromWindow(window(), MONITOR_DEFAULTTOPRIMARY), windowDpi(window())).box;
+        EXPECT_EQ(r.left, placed.left);
+        EXPECT_EQ(r.top, placed.top);
+        EXPECT_TRUE(insideWorkArea(window()));
         wchar_t title[32] = {};
         GetWindowTextW(window(), title, 32);
         EXPECT_EQ(std::wstring(title), L"Дравна");
@@ -227,9 +242,15 @@ TEST_F(ShellTest, WindowOperationsFromOtherThreads) {
         EXPECT_TRUE(waitFor([&] { return !IsZoomed(w); }, seconds(10)));
         std::thread([&] { shell()->minimise(); }).join();
         EXPECT_TRUE(waitFor([&] { return IsIconic(w) != FALSE; }, seconds(10)));
+        auto lastVisible = [&] {
+            std::lock_guard lock(runtime->record.mu);
+            return runtime->record.visible.empty() ? -1 : int(runtime->record.visible.back());
+        };
+        EXPECT_TRUE(waitFor([&] { return lastVisible() == FALSE; }, seconds(10))) << "the minimised web view still draws";
         // A second start restores and shows it.
         std::thread([&] { app->secondInstance({"--x"}, "C:\\"); }).join();
         EXPECT_TRUE(waitFor([&] { return !IsIconic(w) && IsWindowVisible(w); }, seconds(10)));
+        EXPECT_TRUE(waitFor([&] { return lastVisible() == TRUE; }, seconds(10))) << "the restored web view stays blank";
     });
     ASSERT_TRUE(status) << status.error().message();
 }
@@ -256,8 +277,8 @@ TEST_F(ShellTest, MovesFromTheTitleBarAndKeepsItsMinimumSize) {
         SetWindowPos(w, nullptr, 0, 0, 500, 300, SWP_NOMOVE | SWP_NOZORDER);
         RECT r{};
         GetWindowRect(w, &r);
-        EXPECT_EQ(r.right - r.left, scaled(kMinWidth, windowDpi(w)));
-        EXPECT_EQ(r.bottom - r.top, scaled(kMinHeight, windowDpi(w)));
+        EXPECT_EQ(r.right - r.left, scaled(kWindowMinWidth, windowDpi(w)));
+        EXPECT_EQ(r.bottom - r.top, scaled(kWindowMinHeight, windowDpi(w)));
     });
     ASSERT_TRUE(status) << status.error().message();
 }
@@ -295,9 +316,21 @@ TEST_F(ShellTest, FolderPickerAnswersTheTypedFolderOrNothingWhenCancelled) {
     ASSERT_TRUE(status) << status.error().message();
 }
 
+// The browser process is started again once, with the same App behind it;
+// its second end is the crash.
 TEST_F(ShellTest, CrashOfTheWebEngineShowsTheBoxAndEndsWithMinusOne) {
     auto status = run([&] {
         ASSERT_TRUE(waitShown());
+        ASSERT_TRUE(waitStarted());
+        runtime->failProcess(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
+        ASSERT_TRUE(waitFor([&] { return environments == 2; }, seconds(20))) << "the web view was not made again";
+        ASSERT_TRUE(waitFor([&] {
+            std::lock_guard lock(runtime->record.mu);
+            return runtime->record.completed.size() == 2;
+        }, seconds(20))) << "the page did not load again";
+        EXPECT_EQ(FindWindowW(L"#32770", L"Ошибка"), nullptr);
+        runtime->post("https://dravna.invalid/", R"({"id":11,"method":"Info","args":[]})");
+        EXPECT_TRUE(waitFor([&] { return !runtime->record.scriptsContaining("resolve(11,").empty(); }));
         runtime->failProcess(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
         HWND box = nullptr;
         ASSERT_TRUE(waitFor([&] { return (box = FindWindowW(L"#32770", L"Ошибка")) != nullptr; }));
@@ -306,6 +339,127 @@ TEST_F(ShellTest, CrashOfTheWebEngineShowsTheBoxAndEndsWithMinusOne) {
     });
     ASSERT_TRUE(status) << status.error().message();
     EXPECT_EQ(*status, -1);
+}
+
+TEST_F(ShellTest, AStrayTaskMessageCarriesNothingThatRuns) {
+    auto status = run([&] {
+        ASSERT_TRUE(waitShown());
+        ASSERT_TRUE(waitStarted());
+        // Once a task travelled in lParam: this one would have been called.
+        PostMessageW(window(), WM_APP + 1, 0, LPARAM(0x5EED));
+        PostMessageW(window(), WM_APP + 1, 0, 0);
+        runtime->post("https://dravna.invalid/", R"({"id":7,"method":"Info","args":[]})");
+        EXPECT_TRUE(waitFor([&] { return !runtime->record.scriptsContaining("resolve(7,").empty(); }));
+        std::thread([&] { shell()->emit("progress", R"({"pkg":"b"})"); }).join();
+        EXPECT_TRUE(waitFor([&] { return !runtime->record.scriptsContaining(R"("pkg":"b")").empty(); }));
+    });
+    ASSERT_TRUE(status) << status.error().message();
+    EXPECT_EQ(*status, 0);
+}
+
+TEST_F(ShellTest, AHandlerThatThrowsLeavesTheRuntimeAndTheProgramRunning) {
+    auto status = run([&] {
+        ASSERT_TRUE(waitShown());
+        ASSERT_TRUE(waitStarted());
+        auto results = [&] {
+            std::lock_guard lock(runtime->record.mu);
+            return runtime->record.handlerResults;
+        };
+        runtime->postThrowing();
+        ASSERT_TRUE(waitFor([&] { return !results().empty(); })) << "the exception went past the handler";
+        EXPECT_EQ(results(), std::vector<HRESULT>{S_OK}) << "the handler's own error path answers";
+        runtime->post("https://dravna.invalid/", R"({"id":8,"method":"Info","args":[]})");
+        EXPECT_TRUE(waitFor([&] { return !runtime->record.scriptsContaining("resolve(8,").empty(); }));
+        EXPECT_TRUE(shown());
+    });
+    ASSERT_TRUE(status) << status.error().message();
+    EXPECT_EQ(*status, 0);
+}
+
+// COM's last stop, for handlers made without the shell's error path.
+TEST(ComHandler, AnExceptionBecomesAnErrorCodeInsteadOfUnwindingIntoTheCaller) {
+    auto h = makeHandler<ICoreWebView2ExecuteScriptCompletedHandler>(
+        [](HRESULT, LPCWSTR) -> HRESULT { throw std::runtime_error("сбой"); });
+    EXPECT_EQ(h->Invoke(S_OK, L"1"), E_UNEXPECTED);
+}
+
+// A close while a call runs (an install, here a catalogue that answers late)
+// hides the window; a second start in that time brings it back; the run ends
+// once the call has.
+TEST_F(ShellTest, ClosingDuringALongCallHidesTheWindowUntilTheCallEnds) {
+    test::LoopbackServer catalogue;
+    std::promise<void> answer;
+    std::shared_future<void> answered = answer.get_future().share();
+    std::atomic<bool> asked{false};
+    std::atomic<bool> responded{false};
+    catalogue.server().Get("/games.json", [&](const httplib::Request&, httplib::Response& res) {
+        asked = true;
+        answered.wait();
+        res.set_content("[]", "application/json");
+        responded = true;
+    });
+    catalogue.start();
+    machine.environment.vars["DRAVNA_API"] = catalogue.url();
+    std::atomic<bool> released{false};
+    auto release = [&] {
+        if (!released.exchange(true)) answer.set_value();
+    };
+    auto status = run([&] {
+        // Whatever fails, the call ends before the driver's closing message.
+        struct Released {
+            std::function<void()> release;
+            ~Released() { release(); }
+        } guard{release};
+        ASSERT_TRUE(waitShown());
+        ASSERT_TRUE(waitStarted());
+        runtime->post("https://dravna.invalid/", R"({"id":9,"method":"Games","args":[]})");
+        ASSERT_TRUE(waitFor([&] { return asked.load(); }, seconds(20)));
+        HWND w = window();
+        PostMessageW(w, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(waitFor([&] { return !IsWindowVisible(w); }, seconds(10)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_EQ(window(), w) << "the window went away while the call ran";
+
+        std::thread([&] { app->secondInstance({}, "C:\\"); }).join();
+        EXPECT_TRUE(waitFor([&] { return IsWindowVisible(w) != FALSE; }, seconds(10))) << "a second start found no window";
+
+        std::thread([&] { app->Quit(); }).join();
+        ASSERT_TRUE(waitFor([&] { return !IsWindowVisible(w); }, seconds(10)));
+        EXPECT_EQ(window(), w);
+        release();
+        EXPECT_TRUE(waitFor([&] { return responded.load(); }, seconds(20))) << "the catalogue never answered";
+        EXPECT_TRUE(waitFor([&] { return window() == nullptr; }, seconds(20))) << "the run did not end after the call";
+    });
+    ASSERT_TRUE(status) << status.error().message();
+    EXPECT_EQ(*status, 0);
+}
+
+TEST_F(ShellTest, ACrashedOrHungPageIsOfferedAReloadAndTheProgramGoesOn) {
+    auto status = run([&] {
+        ASSERT_TRUE(waitShown());
+        ASSERT_TRUE(waitStarted());
+        for (const auto kind : {COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
+                                COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE}) {
+            const int before = [&] {
+                std::lock_guard lock(runtime->record.mu);
+                return runtime->record.reloads;
+            }();
+            runtime->failProcess(kind);
+            HWND box = nullptr;
+            ASSERT_TRUE(waitFor([&] { return (box = FindWindowW(L"#32770", L"Дравна")) != nullptr; })) << kind;
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+            EXPECT_TRUE(waitFor([&] {
+                std::lock_guard lock(runtime->record.mu);
+                return runtime->record.reloads == before + 1;
+            })) << "no reload after " << kind;
+            EXPECT_TRUE(waitFor([&] { return FindWindowW(L"#32770", L"Дравна") == nullptr; }));
+        }
+        EXPECT_TRUE(shown());
+        runtime->post("https://dravna.invalid/", R"({"id":12,"method":"Info","args":[]})");
+        EXPECT_TRUE(waitFor([&] { return !runtime->record.scriptsContaining("resolve(12,").empty(); }));
+    });
+    ASSERT_TRUE(status) << status.error().message();
+    EXPECT_EQ(*status, 0);
 }
 
 TEST_F(ShellTest, QuitEndsTheRunWithoutError) {
@@ -326,6 +480,8 @@ TEST_F(ShellTest, ScalesItsSizeAndMinimumAt144Dpi) {
         if (!test::scratchMachine()) GTEST_SKIP() << "changes the display scale of the machine";
         test::ScopedRegistryValue scale(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"LogPixels", DWORD(144));
         test::ScopedVariable child(L"DRAVNA_DPI_CHILD", L"1");
+        // The frame at 100 %, for the child to compare its 150 % inset with.
+        test::ScopedVariable inset(L"DRAVNA_INSET_96", std::to_wstring(maximisedInset(96)));
         wchar_t self[MAX_PATH];
         GetModuleFileNameW(nullptr, self, MAX_PATH);
         std::wstring line = L"\"" + std::wstring(self) + L"\" --gtest_filter=ShellTest.ScalesItsSizeAndMinimumAt144Dpi";
@@ -344,9 +500,15 @@ TEST_F(ShellTest, ScalesItsSizeAndMinimumAt144Dpi) {
     // The test runner has no manifest: it declares its awareness itself.
     SetProcessDPIAware();
     ASSERT_EQ(systemDpi(), 144u);
+    // A maximised window's frame, scaled once: the metrics already answer at 144 DPI.
+    wchar_t inset96[16] = {};
+    ASSERT_TRUE(GetEnvironmentVariableW(L"DRAVNA_INSET_96", inset96, 16));
+    EXPECT_NEAR(maximisedInset(144), std::stoi(inset96) * 3 / 2, 1) << "at 100 %: " << utf8Text(inset96);
+    EXPECT_NEAR(maximisedInset(96), std::stoi(inset96), 1);
     auto status = run([&] {
         ASSERT_TRUE(waitShown());
         HWND w = window();
+        EXPECT_TRUE(insideWorkArea(w));
         RECT r{};
         GetWindowRect(w, &r);
         EXPECT_EQ(r.right - r.left, 1920);
