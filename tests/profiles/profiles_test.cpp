@@ -55,7 +55,7 @@ class ProfilesTest : public ::testing::Test {
 protected:
     ProfilesTest() {
         auto& s = server.server();
-        s.Get("/games.json", [this](const httplib::Request&, httplib::Response& res) {
+        s.Get("/games.json", [](const httplib::Request&, httplib::Response& res) {
             List<Game> games;
             Game other = widgetGame();
             other.ID = "valheim";
