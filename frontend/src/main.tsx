@@ -64,15 +64,23 @@ const refresh = () => {
   void report.poll();
 };
 const timer = window.setInterval(refresh, REFRESH_MS);
-// Back in the window: a release published meanwhile is looked for too.
+// Back in the window: a release published meanwhile is looked for too. Only
+// a return counts: a new window's first focus comes with its first answers.
+let away = false;
+const blurred = () => {
+  away = true;
+};
 const focused = () => {
   refresh();
-  actions.onFocus();
+  if (away) actions.onFocus();
+  away = false;
 };
+window.addEventListener('blur', blurred);
 window.addEventListener('focus', focused);
 window.addEventListener('pagehide', () => {
   unsubscribe.forEach((off) => off());
   window.clearInterval(timer);
+  window.removeEventListener('blur', blurred);
   window.removeEventListener('focus', focused);
 });
 
