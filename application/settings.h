@@ -2,9 +2,11 @@
 
 #include <string_view>
 
+#include "base/version.h"
+
 namespace dravna {
 
-inline constexpr std::string_view kVersion = "0.1.0";
+inline constexpr std::string_view kVersion = DRAVNA_VERSION;
 inline constexpr std::string_view kWebSite = "https://dravna.ru";
 inline constexpr std::string_view kServiceBase = "https://dravna.ru/api/client";
 inline constexpr std::string_view kServiceName = "dravna.ru";

@@ -14,10 +14,11 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/version.h"
 
 namespace dravna {
 
-inline constexpr std::string_view kUserAgent = "Dravna/0.1.0 (+https://dravna.ru)";
+inline constexpr std::string_view kUserAgent = "Dravna/" DRAVNA_VERSION " (+https://dravna.ru)";
 
 struct HttpAnswer {
     long status = 0;

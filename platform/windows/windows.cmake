@@ -22,10 +22,14 @@ add_custom_command(OUTPUT ${DRAVNA_ICON}
   DEPENDS ${DRAVNA_ICON_PNGS}
   COMMENT "Assembling dravna.ico")
 
+# The manifest carries the project's version, like the version block.
+set(DRAVNA_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/resources/dravna.manifest)
+set(DRAVNA_VERSION_FILE ${PROJECT_VERSION}.0)
+configure_file(platform/windows/resources/dravna.manifest.in ${DRAVNA_MANIFEST} @ONLY)
 set(DRAVNA_RESOURCES ${CMAKE_CURRENT_SOURCE_DIR}/platform/windows/resources/dravna.rc)
 set_source_files_properties(${DRAVNA_RESOURCES} PROPERTIES
-  INCLUDE_DIRECTORIES "${CMAKE_CURRENT_SOURCE_DIR}/platform/windows/resources;${CMAKE_CURRENT_BINARY_DIR}/resources"
-  OBJECT_DEPENDS "${DRAVNA_ICON};${CMAKE_CURRENT_SOURCE_DIR}/platform/windows/resources/dravna.manifest")
+  INCLUDE_DIRECTORIES "${CMAKE_CURRENT_SOURCE_DIR}/platform/windows/resources;${CMAKE_CURRENT_BINARY_DIR}/resources;${DRAVNA_GENERATED}"
+  OBJECT_DEPENDS "${DRAVNA_ICON};${DRAVNA_MANIFEST};${DRAVNA_GENERATED}/base/version.h")
 
 # The window: a frameless Win32 window with WebView2, declared by us
 # (shells/webview2/webview2.h), around the shared page pieces.
