@@ -87,6 +87,20 @@ private:
     Result<std::string> fetchDocument(const std::string& url, const std::string& cacheName,
                                       const std::function<Result<void>(std::string_view)>& decode);
 
+    // A package's archive into a temporary file of tempFolder, from the
+    // run's archive CDNs; onProgress gets the share (-1: unknown) and whether
+    // a mirror is used rather than the main CDN.
+    Result<std::string> downloadArchive(const std::string& tempFolder, const tsPackage& package,
+                                        const std::function<void(double share, bool mirror)>& onProgress);
+    // The archive CDNs to try, in order; picked by their health before the
+    // run's first archive download. None: the address as the record gives it.
+    std::vector<std::string> archiveCdns();
+    // The CDNs of this run, the main one first, and the one to try first.
+    std::mutex cdnMu;
+    bool cdnsPicked = false;
+    std::vector<std::string> cdns;
+    std::string cdnFirst;
+
     Shell* ctx = nullptr;
     std::mutex mu;  // guards games and busy only
     State state;

@@ -95,10 +95,13 @@ struct State {
     std::string LastGame;
     bool YandexAsked = false;
     bool YandexNever = false;
+    // The archive CDN that last delivered a whole archive; tried first.
+    std::string LastCdn;
 };
 constexpr auto jsonFields(std::type_identity<State>) {
     return std::tuple{field("folders", &State::Folders), field("lastGame", &State::LastGame),
-                      field("yandexAsked", &State::YandexAsked), field("yandexNever", &State::YandexNever)};
+                      field("yandexAsked", &State::YandexAsked), field("yandexNever", &State::YandexNever),
+                      field("lastCdn", &State::LastCdn)};
 }
 
 struct AppInfo {
@@ -193,12 +196,14 @@ constexpr auto jsonFields(std::type_identity<Offer>) {
     return std::tuple{field("show", &Offer::Show), field("link", &Offer::Link)};
 }
 
-// The service's config.json; only the partner link is read.
+// The service's config.json: the partner link, and the archive CDNs
+// ("host" or "host:port") that replace the built-in list.
 struct ServiceConfig {
     std::string YandexLink;
+    List<std::string> Cdns;
 };
 constexpr auto jsonFields(std::type_identity<ServiceConfig>) {
-    return std::tuple{field("yandexLink", &ServiceConfig::YandexLink)};
+    return std::tuple{field("yandexLink", &ServiceConfig::YandexLink), field("cdns", &ServiceConfig::Cdns)};
 }
 
 // The "yandex" event's value.

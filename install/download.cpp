@@ -39,8 +39,9 @@ Result<std::unique_ptr<OutputFile>> createTempArchive(const std::string& folder)
 
 }  // namespace
 
-Result<std::string> download(const HttpClient& client, const std::string& tempFolder, const std::string& url,
-                             const DownloadProgress& onProgress) {
+std::expected<std::string, DownloadFailure> downloadFrom(const HttpClient& client, const std::string& tempFolder,
+                                                         const DownloadSources& sources,
+                                                         const DownloadProgress& onProgress) {
     using Clock = std::chrono::steady_clock;
     std::unique_ptr<OutputFile> archive;
     int64_t received = 0, declared = -1;
@@ -68,11 +69,19 @@ Result<std::string> download(const HttpClient& client, const std::string& tempFo
         if (Clock::now() - reported > kReportEvery && received >= shown) report();
         return {};
     };
-    DRAVNA_TRY(httpDownload(client, url, onChunk, onStart));
+    auto done = httpDownloadFrom(client, sources, onChunk, onStart);
+    if (!done) return std::unexpected(std::move(done).error());
     auto path = archive->keep();
-    if (!path) return path;
+    if (!path) return std::unexpected(DownloadFailure{std::move(path).error()});
     report();
-    return path;
+    return std::move(*path);
+}
+
+Result<std::string> download(const HttpClient& client, const std::string& tempFolder, const std::string& url,
+                             const DownloadProgress& onProgress) {
+    auto path = downloadFrom(client, tempFolder, DownloadSources{.urls = {url}, .onSwitch = {}}, onProgress);
+    if (!path) return std::unexpected(std::move(path).error().error);
+    return std::move(*path);
 }
 
 }  // namespace dravna

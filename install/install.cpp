@@ -69,8 +69,8 @@ struct InstallRun {
     const Game& game;
     const std::string& folder;
     const std::string& requested;
-    const HttpClient& client;
-    std::string tempFolder;
+    // Fetches a package's archive (App::downloadArchive).
+    std::function<Result<std::string>(const tsPackage&, const std::function<void(double, bool)>&)> download;
     std::function<void(const std::string& text, double share)> progress;
     Manifest manifest;
 };
@@ -104,13 +104,10 @@ Result<bool> installOne(InstallRun& run, const tsPackage& package, size_t positi
     }
     const std::string label = package.Name + " " + package.Latest.Version + " (" + std::to_string(position) + " из " +
                               std::to_string(count) + ")";
-    auto downloaded =
-        download(run.client, run.tempFolder, package.Latest.DownloadURL, [&](int64_t received, int64_t declared) {
-            const double share = declared > 0 ? double(received) / double(declared) : -1;
-            run.progress("Скачиваю " + label, share);
-        });
-    if (!downloaded)
-        return fail(Error::wrap("не удалось скачать " + package.Name + ": ", std::move(downloaded).error()));
+    auto downloaded = run.download(package, [&](double share, bool mirror) {
+        run.progress(mirror ? "Основной сервер не отвечает — качаю с зеркала…" : "Скачиваю " + label, share);
+    });
+    if (!downloaded) return std::unexpected(std::move(downloaded).error());
     const ArchiveFile archive(std::move(*downloaded));
     run.progress("Распаковываю " + label, -1);
     if (known) DRAVNA_TRY(removeOldVersion(run, previous->second));
@@ -144,7 +141,11 @@ Result<std::vector<std::string>> App::Install(const std::string& gameId, const s
     auto packages = resolve(options.records, repoOrigin(), pkg, [&](const std::string& line) { progress(line, -1); });
     if (!packages) return std::unexpected(std::move(packages).error());
 
-    InstallRun run{*g, folder, pkg, options.packages, platform.environment->tempDir(), progress, loadManifest(folder)};
+    const std::string tempFolder = platform.environment->tempDir();
+    auto download = [&](const tsPackage& p, const std::function<void(double, bool)>& onProgress) {
+        return downloadArchive(tempFolder, p, onProgress);
+    };
+    InstallRun run{*g, folder, pkg, download, progress, loadManifest(folder)};
     std::vector<std::string> installed;
     for (size_t i = 0; i < packages->size(); ++i) {
         const tsPackage& package = (*packages)[i];

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "core/url.h"
 
 namespace dravna {
 
@@ -201,7 +202,8 @@ namespace {
 std::string recordUrl(const std::string& origin, const std::string& fullName) {
     const size_t dash = fullName.find('-');
     if (dash == std::string::npos || dash == 0) return "";
-    return origin + "/api/experimental/package/" + fullName.substr(0, dash) + "/" + fullName.substr(dash + 1) + "/";
+    return origin + "/api/experimental/package/" + pathSegment(fullName.substr(0, dash)) + "/" +
+           pathSegment(fullName.substr(dash + 1)) + "/";
 }
 
 // The record at url; with missingOk, none when the repository answers 404.
@@ -214,7 +216,8 @@ Result<std::optional<tsPackage>> fetchRecord(const HttpClient& client, const std
     if (status != 200)
         return fail(Error::wrap("пакет " + fullName + ": ", Error::msg("сервер ответил " + std::to_string(status))));
     tsPackage package;
-    DRAVNA_TRY(decodeJson(reply->body, package, true));
+    if (auto decoded = decodeJson(reply->body, package, true); !decoded)
+        return fail(Error::wrap("пакет " + fullName + ": ", std::move(decoded).error()));
     return package;
 }
 

@@ -31,7 +31,7 @@ Result<std::vector<PackageUpdate>> App::Updates(const std::string& gameId) {
     // Where no folder is known, nothing was installed through us.
     const std::string folder = gameDir(*g).first;
     if (folder.empty()) return std::vector<PackageUpdate>{};
-    return findUpdates(options.packages, repoOrigin(), loadManifest(folder));
+    return findUpdates(options.records, repoOrigin(), loadManifest(folder));
 }
 
 }  // namespace dravna

@@ -203,10 +203,11 @@ TEST(JsonWrite, StateFileFormIsExact) {
               " },\n"
               " \"lastGame\": \"valheim\",\n"
               " \"yandexAsked\": true,\n"
-              " \"yandexNever\": false\n"
+              " \"yandexNever\": false,\n"
+              " \"lastCdn\": \"\"\n"
               "}");
-    EXPECT_EQ(encodeJsonIndented(State{}),
-              "{\n \"folders\": {},\n \"lastGame\": \"\",\n \"yandexAsked\": false,\n \"yandexNever\": false\n}");
+    EXPECT_EQ(encodeJsonIndented(State{}), "{\n \"folders\": {},\n \"lastGame\": \"\",\n \"yandexAsked\": false,\n"
+                                           " \"yandexNever\": false,\n \"lastCdn\": \"\"\n}");
 }
 
 TEST(JsonWrite, ManifestFormTellsNullListsFromEmptyOnes) {

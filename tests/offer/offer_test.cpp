@@ -35,8 +35,8 @@ TEST(OfferDecision, NeverInstalledAndLinkRules) {
         {"installed", false, {dir / "nothing.exe", dir / "browser.exe"}, secure, false, {}},
         {"a folder is not the browser", false, {dir / "folder.exe"}, secure, true, {true, link}},
         {"secure link", false, {}, secure, true, {true, link}},
-        {"plain scheme", false, {}, ServiceConfig{"http://download.yandex.ru/Yandex.exe"}, true, {}},
-        {"capital scheme", false, {}, ServiceConfig{"HTTPS://download.yandex.ru/Yandex.exe"}, true, {}},
+        {"plain scheme", false, {}, ServiceConfig{"http://download.yandex.ru/Yandex.exe", {}}, true, {}},
+        {"capital scheme", false, {}, ServiceConfig{"HTTPS://download.yandex.ru/Yandex.exe", {}}, true, {}},
         {"no link", false, {}, ServiceConfig{}, true, {}},
         {"no configuration", false, {}, fail("нет связи"), true, {}},
     };
