@@ -57,6 +57,11 @@ public:
     // Honour If-Range (a 200 with the whole body when it names another
     // version); otherwise a range is served whatever If-Range says.
     void honourIfRange() { ifRange_ = true; }
+    // From now on the archive answers are whole.
+    void heal() {
+        std::lock_guard lock(mu_);
+        fault_ = CdnFault::None;
+    }
     // Answer every request with a range 416.
     void refuseRanges() { refuse_ = true; }
     // Once an archive answer has begun, publish this version.
@@ -75,7 +80,8 @@ private:
             body_ = next_.first;
             etag_ = next_.second;
         }
-        if (fault_ == CdnFault::ServerError) {
+        const CdnFault fault = fault_;
+        if (fault == CdnFault::ServerError) {
             res.status = 503;
             return;
         }
@@ -94,12 +100,12 @@ private:
                                                 std::to_string(body.size()));
         }
         if (!etag.empty()) res.set_header("ETag", etag);
-        const size_t stop = first && fault_ != CdnFault::None ? body.size() * 4 / 10 : body.size();
+        const size_t stop = first && fault != CdnFault::None ? body.size() * 4 / 10 : body.size();
         res.set_content_provider(body.size() - from, "application/zip",
-                                 [this, body, from, stop](size_t offset, size_t, httplib::DataSink& sink) {
+                                 [this, body, from, stop, fault](size_t offset, size_t, httplib::DataSink& sink) {
                                      const size_t at = from + offset;
                                      if (at >= stop) {
-                                         if (fault_ == CdnFault::Stall) {
+                                         if (fault == CdnFault::Stall) {
                                              std::unique_lock wait(mu_);
                                              changed_.wait_for(wait, std::chrono::seconds(3), [this] { return stopping_; });
                                          }
