@@ -16,8 +16,8 @@
 #include <io.h>
 #endif
 
-#include "core/api.h"
-#include "core/app.h"
+#include "application/api.h"
+#include "application/app.h"
 #include "offer/signature.h"
 #include "platform/environment.h"
 #include "platform/processes.h"

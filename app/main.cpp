@@ -1,12 +1,12 @@
 // The program: one App, shown in the window until the user quits.
 #include <cstdio>
 
-#include "core/app.h"
+#include "application/app.h"
 
 #ifdef _WIN32
-#include "platform/windows/window/window.h"
+#include "shells/webview2/window.h"
 #else
-#include "platform/linux/window/window.h"
+#include "shells/gtk/window.h"
 #endif
 
 int main(int argc, char** argv) {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "core/files.h"
-#include "core/records.h"
+#include "base/files.h"
+#include "base/records.h"
 
 using namespace dravna;
 

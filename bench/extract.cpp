@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();
-    auto pkg = dravna::extractPackage(dravna::Game{}, argv[2], "Bench-Package", argv[1]);
+    auto pkg = dravna::extractPackage(dravna::Game{}, argv[2], "Bench-Package", argv[1], argv[2]);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     if (!pkg) {
         std::fprintf(stderr, "%s\n", pkg.error().message().c_str());

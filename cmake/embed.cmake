@@ -23,7 +23,7 @@ foreach(rel IN LISTS files)
 endforeach()
 
 set(text "// Generated at build time from ${ROOT}.
-#include \"platform/page/embedded.h\"
+#include \"page/embedded.h\"
 
 namespace dravna {
 namespace {

@@ -1,7 +1,8 @@
 # What both window shells carry: the built page and the shell's own files
 # compiled into the program, with the bridge and page serving that they
-# share (platform/page). Included by the Linux and Windows window builds;
-# DRAVNA_SHELL_FILES names the shell's extra files, relative to platform/.
+# share (page/). Included by the Linux and Windows window builds;
+# DRAVNA_SHELL_FILES names the shell's extra files, relative to the source
+# folder (that path is also the name the shell looks them up by).
 
 set(DRAVNA_EMBED_SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/cmake/embed.cmake)
 set(DRAVNA_GENERATED ${CMAKE_CURRENT_BINARY_DIR}/generated)
@@ -26,19 +27,17 @@ add_custom_command(
   COMMENT "Embedding the page from ${DRAVNA_PAGE_ROOT}"
   VERBATIM)
 
-# The shell's own files, paths relative to platform/.
+# The shell's own files, paths relative to the source folder.
 set(DRAVNA_SHELL_FILES page/window_drag.js ${DRAVNA_SHELL_FILES})
-list(TRANSFORM DRAVNA_SHELL_FILES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/platform/ OUTPUT_VARIABLE DRAVNA_SHELL_PATHS)
+list(TRANSFORM DRAVNA_SHELL_FILES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE DRAVNA_SHELL_PATHS)
 list(JOIN DRAVNA_SHELL_FILES "|" DRAVNA_SHELL_LIST)
 add_custom_command(
   OUTPUT ${DRAVNA_GENERATED}/shell_files.cpp
   COMMAND ${CMAKE_COMMAND} -DOUT=${DRAVNA_GENERATED}/shell_files.cpp -DFUNCTION=shellFiles
-          -DROOT=${CMAKE_CURRENT_SOURCE_DIR}/platform -DFILES=${DRAVNA_SHELL_LIST} -P ${DRAVNA_EMBED_SCRIPT}
+          -DROOT=${CMAKE_CURRENT_SOURCE_DIR} -DFILES=${DRAVNA_SHELL_LIST} -P ${DRAVNA_EMBED_SCRIPT}
   DEPENDS ${DRAVNA_SHELL_PATHS} ${DRAVNA_EMBED_SCRIPT}
   COMMENT "Embedding the window script"
   VERBATIM)
 
-file(GLOB DRAVNA_PAGE_SOURCES CONFIGURE_DEPENDS platform/page/*.cpp)
-add_library(dravna-page STATIC ${DRAVNA_PAGE_SOURCES}
-  ${DRAVNA_GENERATED}/page_files.cpp ${DRAVNA_GENERATED}/shell_files.cpp)
-target_link_libraries(dravna-page PUBLIC dravna-system)
+dravna_layer(dravna-page SOURCES page/*.cpp LINK dravna-application)
+target_sources(dravna-page PRIVATE ${DRAVNA_GENERATED}/page_files.cpp ${DRAVNA_GENERATED}/shell_files.cpp)

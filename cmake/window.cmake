@@ -5,32 +5,21 @@ pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
 pkg_check_modules(GIO_UNIX REQUIRED IMPORTED_TARGET gio-unix-2.0)
 
-set(DRAVNA_SHELL_FILES linux/resources/app.dravna.client-128.png)
+set(DRAVNA_SHELL_FILES platform/linux/resources/app.dravna.client-128.png)
 include(cmake/page.cmake)
 
-file(GLOB DRAVNA_WINDOW_SOURCES CONFIGURE_DEPENDS platform/linux/window/*.cpp)
-add_library(dravna-window STATIC ${DRAVNA_WINDOW_SOURCES})
-target_link_libraries(dravna-window PUBLIC dravna-page PkgConfig::GTK3 PkgConfig::WEBKIT PkgConfig::GIO_UNIX)
+dravna_layer(dravna-gtk SOURCES shells/gtk/*.cpp LINK dravna-page PkgConfig::GTK3 PkgConfig::WEBKIT PkgConfig::GIO_UNIX)
 
 add_executable(dravna app/main.cpp)
-target_link_libraries(dravna PRIVATE dravna-window)
+target_link_libraries(dravna PRIVATE dravna-gtk dravna-system)
 
 # The minimal WebKitGTK window that bench/startup compares the program with.
 add_executable(bench-startup-floor bench/startup/floor.cpp)
 target_link_libraries(bench-startup-floor PRIVATE PkgConfig::GTK3 PkgConfig::WEBKIT)
 
-# Tests of the shell: the bridge protocol in-process, the real program under Xvfb.
-enable_testing()
+# The shell's test runner: the bridge protocol in-process (registered with
+# the other suites in tests/CMakeLists.txt).
 find_package(GTest REQUIRED)
 file(GLOB DRAVNA_SHELL_TESTS CONFIGURE_DEPENDS tests/shell/*.cpp)
 add_executable(test-shell ${DRAVNA_SHELL_TESTS})
-target_link_libraries(test-shell PRIVATE dravna-window dravna-test-support GTest::gtest_main)
-dravna_gtest_runner(test-shell TIMEOUT 120)
-
-find_package(Python3 COMPONENTS Interpreter)
-if(Python3_FOUND)
-  add_test(NAME shell-smoke
-    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/smoke.py $<TARGET_FILE:dravna>
-            ${CMAKE_CURRENT_SOURCE_DIR}/tests/artifacts)
-  set_tests_properties(shell-smoke PROPERTIES TIMEOUT 300)
-endif()
+target_link_libraries(test-shell PRIVATE dravna-gtk dravna-test-support GTest::gtest_main)

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <ctime>
 
-#include "core/records.h"
+#include "base/records.h"
 
 #include "demo/archive.h"
 

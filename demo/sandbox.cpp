@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "core/files.h"
+#include "base/files.h"
 #include "demo/text.h"
 
 namespace dravna::demo {

@@ -7,8 +7,8 @@
 #include <random>
 #include <set>
 
-#include "core/files.h"
-#include "core/records.h"
+#include "base/files.h"
+#include "base/records.h"
 #include "demo/art.h"
 #include "demo/text.h"
 

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
-#include "core/error.h"
+#include "base/error.h"
 
 namespace dravna {
 

@@ -4,9 +4,16 @@
 #include <filesystem>
 #include <charconv>
 
-#include "core/files.h"
-#include "core/text.h"
-#include "discovery/case_fold.h"
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
+#include "base/files.h"
+#include "base/text.h"
 #include "discovery/probes.h"
 #include "discovery/running.h"
 #include "discovery/steam.h"
@@ -50,13 +57,16 @@ size_t valueEnd(std::string_view text, Line line) {
     return line.end;
 }
 
+std::string hex(uint64_t n) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n, 16).ptr;
+    return std::string(digits, end);
+}
+
 // Wine's "#time=" line: the FILETIME (100 ns since 1601) in lower-case hex.
 std::string fileTimeHex(std::time_t now) {
     constexpr uint64_t kEpochGap = 11644473600;  // seconds from 1601 to 1970
-    const uint64_t ticks = (static_cast<uint64_t>(now) + kEpochGap) * 10'000'000;
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, ticks, 16).ptr;
-    return std::string(digits, end);
+    return hex((static_cast<uint64_t>(now) + kEpochGap) * 10'000'000);
 }
 
 // The Steam library whose steamapps/common holds the folder, or "".
@@ -72,14 +82,6 @@ bool hasWindowsExe(const Game& game) {
     for (const auto& name : game.Exe)
         if (endsWithExe(name)) return true;
     return false;
-}
-
-Result<std::optional<std::string>> readWithOverride(const std::string& userReg) {
-    auto text = readFile(userReg);
-    if (!text) return std::unexpected(std::move(text).error());
-    auto changed = withWinhttpOverride(*text, std::time(nullptr));
-    if (!changed) return fail(Error::wrap(userReg + ": ", std::move(changed).error()));
-    return changed;
 }
 
 }  // namespace
@@ -127,34 +129,82 @@ Result<std::optional<std::string>> withWinhttpOverride(std::string_view text, st
     return out;
 }
 
+bool isSteamAppId(std::string_view id) {
+    return !id.empty() && id.size() <= 10 && id.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+WineServers hostWineServers() {
+#ifdef _WIN32
+    return {};
+#else
+    return {"/tmp", static_cast<unsigned>(::getuid())};
+#endif
+}
+
+bool wineRunsIn(const std::string& prefix, const WineServers& servers) {
+#ifdef _WIN32
+    (void)prefix, (void)servers;
+    return false;
+#else
+    struct stat st {};
+    if (::stat(prefix.c_str(), &st) != 0) return false;
+    const std::string lock = nativeJoin({servers.tmpRoot, ".wine-" + std::to_string(servers.uid),
+                                        "server-" + hex(st.st_dev) + "-" + hex(st.st_ino), "lock"});
+    const int fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno != ENOENT && errno != ENOTDIR;  // unreadable: assume it runs
+    struct flock held {};
+    held.l_type = F_WRLCK;
+    held.l_whence = SEEK_SET;
+    const bool asked = ::fcntl(fd, F_OFD_GETLK, &held) == 0;
+    ::close(fd);
+    return !asked || held.l_type != F_UNLCK;
+#endif
+}
+
 std::string protonUserReg(const Platform& platform, const Game& game, const std::string& gameFolder) {
+    if (!isSteamAppId(game.SteamID)) return "";
     for (const std::string& library : {libraryOf(gameFolder), steamRoot(platform)}) {
         if (library.empty()) continue;
         const std::string userReg =
             nativeJoin({library, "steamapps", "compatdata", game.SteamID, "pfx", "user.reg"});
-        if (fileExists(userReg)) return userReg;
+        if (isRegularEntry(userReg)) return userReg;
     }
     return "";
 }
 
-Result<std::string> ensureProtonOverride(const Platform& platform, const Game& game, const std::string& gameFolder) {
+Result<std::string> ensureProtonOverride(const Platform& platform, const Game& game, const std::string& gameFolder,
+                                         const WineServers& wine) {
 #ifdef _WIN32
-    (void)platform, (void)game, (void)gameFolder;
+    (void)platform, (void)game, (void)gameFolder, (void)wine;
     return std::string();
 #else
-    if (game.SteamID.empty() || !hasWindowsExe(game) || libraryOf(gameFolder).empty()) return std::string();
+    if (!isSteamAppId(game.SteamID) || !hasWindowsExe(game) || libraryOf(gameFolder).empty()) return std::string();
     // Proton makes the prefix on the game's first start; one we made would make it skip that.
     const std::string userReg = protonUserReg(platform, game, gameFolder);
     if (userReg.empty()) return std::string(kProtonFirstRun);
-    auto changed = readWithOverride(userReg);
+    auto text = readFile(userReg);
+    Result<std::optional<std::string>> changed = std::unexpected(Error::msg(""));
+    if (text) changed = withWinhttpOverride(*text, std::time(nullptr));
     if (changed && !*changed) return std::string(kProtonReady);
     // A game without BepInEx keeps its registry as the player left it.
-    if (!dirExists(nativeJoin({gameFolder, "BepInEx", "core"}))) return std::string();
-    if (!changed) return fail(Error::wrap(std::string(kCannotSet), std::move(changed).error()));
-    // Wine writes user.reg back when the game exits, which would undo the change.
-    if (running(platform, game.Exe)) return std::string();
-    if (auto written = writeFileAtomic(userReg, **changed); !written)
+    if (!isDirectory(nativeJoin({gameFolder, "BepInEx", "core"}))) return std::string();
+    if (!text) return fail(Error::wrap(std::string(kCannotSet), std::move(text).error()));
+    if (!changed) return fail(Error::wrap(std::string(kCannotSet) + userReg + ": ", std::move(changed).error()));
+    // Wine writes user.reg back when its last process in the prefix exits,
+    // which would undo the change or be undone by it.
+    const std::string prefix = utf8Path(fsPath(userReg).parent_path());
+    if (running(platform, game.Exe) || wineRunsIn(prefix, wine)) return std::string();
+    bool busy = false;
+    auto stillAlone = [&]() -> Result<void> {
+        const auto now = readFile(userReg);
+        busy = wineRunsIn(prefix, wine) || !now || *now != *text;
+        if (busy) return fail("Wine занят");
+        return {};
+    };
+    if (auto written = writeFileAtomic(userReg, **changed, stillAlone); !written) {
+        if (busy) return std::string();
         return fail(Error::wrap(std::string(kCannotSet), std::move(written).error()));
+    }
     return std::string(kProtonReady);
 #endif
 }

@@ -1,6 +1,6 @@
 #include "discovery/running.h"
 
-#include "discovery/case_fold.h"
+#include "base/text.h"
 #include "platform/processes.h"
 
 namespace dravna {

@@ -7,8 +7,8 @@
 
 #include <re2/re2.h>
 
-#include "core/files.h"
-#include "discovery/case_fold.h"
+#include "base/files.h"
+#include "base/text.h"
 #include "discovery/probes.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
@@ -114,7 +114,7 @@ std::string steamRoot(const Platform& platform) {
             if (!value.empty()) return nativeClean(value);
     }
     for (const auto& folder : defaultSteamFolders(*platform.environment))
-        if (dirExists(folder)) return folder;
+        if (isDirectory(folder)) return folder;
     return "";
 }
 
@@ -145,7 +145,7 @@ std::string findSteamGame(const Platform& platform, const std::string& steamId, 
             if (const auto dir = firstGroup(*manifest, installDirPattern())) {
                 const std::string common = nativeJoin({apps, "common"});
                 const std::string folder = nativeJoin({common, *dir});
-                if (insideFolder(common, folder) && dirExists(folder)) return folder;
+                if (insideFolder(common, folder) && isDirectory(folder)) return folder;
             }
         }
         if (steamFolder.empty()) continue;

@@ -9,8 +9,6 @@
 #include <system_error>
 #include <thread>
 
-#include "core/settings.h"
-
 namespace dravna {
 
 namespace {

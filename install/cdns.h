@@ -4,12 +4,18 @@
 // address names one, and which of them answers.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "core/http.h"
-#include "core/json.h"
+#include "base/http.h"
+#include "base/json.h"
 
 namespace dravna {
+
+// The repository's archive CDNs: where its download address sends by
+// default, and the mirror it sends to when asked with "?cdn=".
+inline constexpr std::string_view kMainCdn = "gcdn.thunderstore.io";
+inline constexpr std::string_view kMirrorCdn = "hcdn-1.hcdn.thunderstore.io";
 
 // The configured hosts ("name" or "name:port") that are plain DNS names with
 // an optional port, in order.

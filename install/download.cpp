@@ -9,8 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/files.h"
-#include "core/stale_downloads.h"
+#include "base/files.h"
 #include "platform/paths.h"
 
 namespace dravna {

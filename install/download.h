@@ -5,11 +5,16 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
-#include "core/error.h"
-#include "core/http.h"
+#include "base/error.h"
+#include "base/http.h"
 
 namespace dravna {
+
+// A package archive being downloaded: "dravna-<16 hex digits>.zip".
+inline constexpr std::string_view kArchivePrefix = "dravna-";
+inline constexpr std::string_view kArchiveSuffix = ".zip";
 
 // Gets the bytes received so far and the declared length (-1 when none).
 using DownloadProgress = std::function<void(int64_t received, int64_t declared)>;

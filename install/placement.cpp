@@ -2,8 +2,7 @@
 
 #include <vector>
 
-#include "discovery/case_fold.h"
-#include "core/text.h"
+#include "base/text.h"
 #include "platform/paths.h"
 
 namespace dravna {
@@ -77,9 +76,11 @@ Placement placeFile(const Game& game, const std::string& fullName, std::string_v
     size_t first = parts.size() >= 2 && equalFold(parts[0], "BepInEx") ? 1 : 0;
     const InstallRule* rule = nullptr;
     std::string rest;
-    if (parts.size() - first >= 2) rule = byRoute(game, parts[first]);
+    // The outermost folder named like a route decides, at any depth: authors
+    // often wrap their files in a folder of their own ("Mod/patchers/X.dll").
+    for (size_t i = first; i + 1 < parts.size() && !rule; ++i)
+        if ((rule = byRoute(game, parts[i]))) rest = joinParts(parts, i + 1);
     if (rule) {
-        rest = joinParts(parts, first + 1);
     } else if ((rule = byExtension(game, parts.back()))) {
         const bool fileOnly = !rule->IsDefault && rule->Tracking == "subdir";
         rest = joinParts(parts, fileOnly ? parts.size() - 1 : first);

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/error.h"
-#include "core/records.h"
+#include "base/error.h"
+#include "base/records.h"
 
 namespace dravna {
 

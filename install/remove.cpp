@@ -2,9 +2,10 @@
 
 #include <filesystem>
 
-#include "core/files.h"
-#include "core/text.h"
+#include "base/files.h"
+#include "base/text.h"
 #include "install/placement.h"
+#include "install/switch.h"
 
 namespace dravna {
 
@@ -24,6 +25,7 @@ Result<void> removePackage(const std::string& gameFolder, const InstalledPkg& pk
         if (!path) continue;
         std::error_code ignored;
         std::filesystem::remove(fsPath(*path), ignored);
+        if (!pkg.Enabled && switchable(file)) std::filesystem::remove(fsPath(*path + std::string(kOffSuffix)), ignored);
     }
     return {};
 }

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/error.h"
-#include "core/records.h"
+#include "base/error.h"
+#include "base/records.h"
 
 namespace dravna {
 
@@ -12,7 +12,8 @@ namespace dravna {
 bool keptOnRemoval(std::string_view file);
 
 // Deletes an installed package's own folders whole and its other files,
-// except its files under BepInEx/config. Leaves the manifest alone.
+// except its files under BepInEx/config (a switched-off package's files in
+// their renamed form). Leaves the manifest alone.
 Result<void> removePackage(const std::string& gameFolder, const InstalledPkg& pkg);
 
 }  // namespace dravna

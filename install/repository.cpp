@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/text.h"
-#include "core/url.h"
+#include "base/text.h"
+#include "base/url.h"
 
 namespace dravna {
 
@@ -29,11 +29,6 @@ constexpr int kMaxDepth = 12;
 // A package record is a few kilobytes; far more is not a record.
 constexpr size_t kRecordLimit = size_t(1) << 20;
 constexpr size_t kMaxInFlight = 8;
-
-std::string withoutVersion(std::string dependency) {
-    RE2::Replace(&dependency, kVersionSuffix, "");
-    return dependency;
-}
 
 // Fetches package records on up to eight threads while the walk runs. Each
 // record that arrives queues its dependencies, so the walk usually finds a
@@ -195,6 +190,11 @@ struct Resolution {
 };
 
 }  // namespace
+
+std::string withoutVersion(std::string dependency) {
+    RE2::Replace(&dependency, kVersionSuffix, "");
+    return dependency;
+}
 
 namespace {
 

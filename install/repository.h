@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "core/error.h"
-#include "core/http.h"
-#include "core/records.h"
+#include "base/error.h"
+#include "base/http.h"
+#include "base/records.h"
 
 namespace dravna {
+
+// "Ns-Name-1.2.3" -> "Ns-Name": a dependency's version is not honoured.
+std::string withoutVersion(std::string dependency);
 
 // origin is the repository's scheme and host, without a trailing "/".
 Result<tsPackage> fetchPackage(const HttpClient& client, const std::string& origin, const std::string& fullName);

@@ -1,10 +1,6 @@
-// The Updates operation of the interface API: it only reads the manifest and
-// asks the repository, so it needs neither the busy flag nor a folder claim.
-
 #include "install/updates.h"
 
-#include "core/app.h"
-#include "install/manifest.h"
+#include "base/manifest.h"
 #include "install/repository.h"
 
 namespace dravna {
@@ -23,15 +19,6 @@ Result<std::vector<PackageUpdate>> findUpdates(const HttpClient& client, const s
         updates.push_back({.Name = name, .Installed = pkg.Version, .Latest = record->Latest.Version, .Explicit = pkg.Explicit});
     }
     return updates;
-}
-
-Result<std::vector<PackageUpdate>> App::Updates(const std::string& gameId) {
-    auto g = game(gameId);
-    if (!g) return std::unexpected(std::move(g).error());
-    // Where no folder is known, nothing was installed through us.
-    const std::string folder = gameDir(*g).first;
-    if (folder.empty()) return std::vector<PackageUpdate>{};
-    return findUpdates(options.records, repoOrigin(), loadManifest(folder));
 }
 
 }  // namespace dravna

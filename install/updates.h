@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "core/error.h"
-#include "core/http.h"
-#include "core/records.h"
+#include "base/error.h"
+#include "base/http.h"
+#include "base/records.h"
 
 namespace dravna {
 

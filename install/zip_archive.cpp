@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <optional>
 
-#include "core/files.h"
+#include "base/files.h"
 
 namespace dravna {
 
@@ -74,11 +74,11 @@ bool ZipArchive::isDirectory(size_t index) const {
     return (attributes & kDosDirectory) != 0;
 }
 
-Result<void> writeZipFile(ZipArchive& archive, size_t index, const std::string& dest) {
+std::expected<void, EntryFailure> writeZipFile(ZipArchive& archive, size_t index, const std::string& dest) {
     std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(archive.zip_.get(), index, 0));
-    if (!entry) return std::unexpected(zipError(zip_error_code_zip(zip_get_error(archive.zip_.get()))));
+    if (!entry) return std::unexpected(EntryFailure{true, zipError(zip_error_code_zip(zip_get_error(archive.zip_.get())))});
     std::unique_ptr<std::FILE, FileCloser> out(openFile(dest, "w+b"));
-    if (!out) return std::unexpected(errnoError(errno, dest));
+    if (!out) return std::unexpected(EntryFailure{false, errnoError(errno, dest)});
     std::setvbuf(out.get(), nullptr, _IONBF, 0);
     if (archive.buffer_.empty()) archive.buffer_.resize(kCopyBuffer);
     // libzip checks the CRC-32 itself but not the deflated data's length.
@@ -86,27 +86,28 @@ Result<void> writeZipFile(ZipArchive& archive, size_t index, const std::string& 
     zip_stat_init(&declared);
     const bool sized = zip_stat_index(archive.zip_.get(), index, 0, &declared) == 0 && (declared.valid & ZIP_STAT_SIZE);
     zip_uint64_t copied = 0;
-    std::optional<Error> failure;
+    std::optional<EntryFailure> failure;
     for (;;) {
         const zip_int64_t n = zip_fread(entry.get(), archive.buffer_.data(), archive.buffer_.size());
         if (n < 0) {
-            failure = zipFileError(entry.get());
+            failure = EntryFailure{true, zipFileError(entry.get())};
             break;
         }
         if (n == 0) {
-            if (sized && copied != declared.size) failure = Error::msg("длина файла не совпадает с указанной в архиве");
+            if (sized && copied != declared.size)
+                failure = EntryFailure{true, Error::msg("длина файла не совпадает с указанной в архиве")};
             break;
         }
         copied += static_cast<zip_uint64_t>(n);
         if (std::fwrite(archive.buffer_.data(), 1, static_cast<size_t>(n), out.get()) != static_cast<size_t>(n)) {
-            failure = errnoError(errno ? errno : EIO, dest);
+            failure = EntryFailure{false, errnoError(errno ? errno : EIO, dest)};
             break;
         }
     }
     const bool closed = std::fclose(out.release()) == 0;
     const int closeErrno = errno;
     if (failure) return std::unexpected(std::move(*failure));
-    if (!closed) return std::unexpected(errnoError(closeErrno ? closeErrno : EIO, dest));
+    if (!closed) return std::unexpected(EntryFailure{false, errnoError(closeErrno ? closeErrno : EIO, dest)});
     return {};
 }
 

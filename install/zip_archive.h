@@ -10,9 +10,16 @@
 
 #include <zip.h>
 
-#include "core/error.h"
+#include "base/error.h"
 
 namespace dravna {
+
+// Why an entry could not be copied: the archive's side (damaged or
+// unsupported data) or the destination's.
+struct EntryFailure {
+    bool damaged = false;
+    Error error;
+};
 
 class ZipArchive {
 public:
@@ -25,7 +32,7 @@ public:
     bool isDirectory(size_t index) const;
 
 private:
-    friend Result<void> writeZipFile(ZipArchive& archive, size_t index, const std::string& dest);
+    friend std::expected<void, EntryFailure> writeZipFile(ZipArchive& archive, size_t index, const std::string& dest);
     struct Closer {
         void operator()(zip_t* z) const { zip_discard(z); }
     };
@@ -37,7 +44,7 @@ private:
 
 // Creates or truncates dest and copies the entry's bytes into it. A file that
 // fails halfway stays as far as it was written.
-Result<void> writeZipFile(ZipArchive& archive, size_t index, const std::string& dest);
+std::expected<void, EntryFailure> writeZipFile(ZipArchive& archive, size_t index, const std::string& dest);
 
 // A Russian text for a libzip error code.
 Error zipError(int code);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "discovery/probes.h"
+#include "base/files.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
 
@@ -30,7 +30,7 @@ std::vector<std::string> browserPaths([[maybe_unused]] const Environment& env) {
 }
 
 bool browserInstalled(const std::vector<std::string>& paths) {
-    return std::ranges::any_of(paths, [](const std::string& p) { return fileExists(p); });
+    return std::ranges::any_of(paths, [](const std::string& p) { return isRegularEntry(p); });
 }
 
 }  // namespace dravna

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/error.h"
-#include "core/records.h"
+#include "base/error.h"
+#include "base/records.h"
 
 namespace dravna {
 

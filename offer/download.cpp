@@ -8,10 +8,9 @@
 #include <random>
 #include <vector>
 
-#include "core/files.h"
-#include "core/stale_downloads.h"
-#include "core/text.h"
-#include "core/url.h"
+#include "base/files.h"
+#include "base/text.h"
+#include "base/url.h"
 #include "offer/vendor.h"
 #include "platform/paths.h"
 

@@ -5,14 +5,22 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
-#include "core/error.h"
-#include "core/http.h"
+#include "base/error.h"
+#include "base/http.h"
 
 namespace dravna {
 
 inline constexpr std::string_view kBrowserUserAgent =
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/130.0 Safari/537.36";
+
+// The partner installer's folder: "dravna-yandex-<digits>", holding kInstallerName.
+inline constexpr std::string_view kInstallerFolderPrefix = "dravna-yandex-";
+inline constexpr std::string_view kInstallerName = "Yandex.exe";
+
+// The partner installer download: 600 s, redirects by hand.
+HttpClient partnerClient();
 
 // Bytes written so far and the size the server announced (below 1: none).
 using InstallerProgress = std::function<void(int64_t written, int64_t announced)>;

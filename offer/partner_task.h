@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "core/http.h"
-#include "core/records.h"
+#include "base/http.h"
+#include "base/records.h"
 
 namespace dravna {
 

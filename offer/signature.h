@@ -6,7 +6,7 @@
 #include <array>
 #include <string_view>
 
-#include "core/error.h"
+#include "base/error.h"
 #include "platform/processes.h"
 
 namespace dravna {

@@ -3,7 +3,9 @@ import './styles/fonts.css';
 import './styles/base.css';
 import { announcePainted, call, on } from './bridge';
 import { createActions } from './lib/actions';
+import { ConfigsContext, createConfigEditor } from './lib/configEditor';
 import { PageContext } from './lib/page';
+import { createReportActions, ReportActionsContext } from './lib/reportActions';
 import { initialState } from './lib/state';
 import { createStore } from './lib/store';
 import { App } from './components/App';
@@ -12,7 +14,7 @@ const REFRESH_MS = 8000;
 
 const store = createStore(initialState());
 const contentRef: { current: HTMLElement | null } = { current: null };
-const actions = createActions({
+const base = createActions({
   call,
   store,
   timers: window,
@@ -20,18 +22,38 @@ const actions = createActions({
   // Absent outside a secure context; the page shows the share code then.
   clipboard: navigator.clipboard,
 });
+const report = createReportActions({
+  call,
+  store,
+  showMessage: base.showMessage,
+  install: base.install,
+  openFolder: base.openFolder,
+  refreshGameState: () => base.refreshGameState(),
+  clipboard: navigator.clipboard,
+});
+// A start from Дравна is watched until the game has come and gone.
+const actions = { ...base, launch: () => base.launch().then(report.launched) };
+
+const configs = createConfigEditor(call);
 
 const root = document.getElementById('app')!;
 render(
   <PageContext.Provider value={{ store, actions }}>
-    <App contentRef={contentRef} />
+    <ConfigsContext.Provider value={configs}>
+      <ReportActionsContext.Provider value={report}>
+        <App contentRef={contentRef} />
+      </ReportActionsContext.Provider>
+    </ConfigsContext.Provider>
   </PageContext.Provider>,
   root,
 );
 announcePainted();
 
 const unsubscribe = [on('progress', actions.onProgress), on('yandex', actions.onYandex)];
-const refresh = () => void actions.backgroundRefresh();
+const refresh = () => {
+  void actions.backgroundRefresh();
+  void report.poll();
+};
 const timer = window.setInterval(refresh, REFRESH_MS);
 window.addEventListener('focus', refresh);
 window.addEventListener('pagehide', () => {

@@ -43,6 +43,8 @@ export interface GameState {
   installed: Record<string, string> | null;
   explicit: Record<string, boolean> | null;
   proton?: '' | 'ready' | 'first-run'; // Linux: the game's Proton prefix and its winhttp override
+  disabled?: string[] | null; // the switched-off packages
+  deps?: Record<string, string[] | null> | null; // each package's recorded dependencies; null: none recorded
 }
 
 export interface AppInfo {
@@ -72,4 +74,34 @@ export interface Update {
   installed: string;
   latest: string;
   explicit: boolean;
+}
+
+// One plugin or patcher that failed in the game's last run, from BepInEx's log.
+export interface LogProblem {
+  kind: 'missing-dependency' | 'incompatible' | 'duplicate' | 'exception' | 'patcher';
+  plugin: string;
+  version: string;
+  guid: string;
+  package: string; // the installed package it belongs to, '' when unknown
+  need: string; // the GUID it needs or conflicts with
+  needVersion: string;
+  found: string; // the version of `need` that is there
+  detail: string;
+  lines: string[] | null;
+}
+
+// What BepInEx/LogOutput.log says about the last run (GameReport).
+export interface GameReport {
+  log: boolean;
+  started: boolean;
+  version: string;
+  logTime: string;
+  stale: boolean;
+  unseen: boolean; // newer than the previous answer's log
+  running: boolean;
+  loaded: number;
+  unityLog: boolean; // exceptions in plugins reach the log
+  system: string;
+  problems: LogProblem[] | null;
+  tail: string[] | null; // home folder shortened, user name taken out
 }

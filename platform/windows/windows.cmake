@@ -5,6 +5,7 @@
 enable_language(RC)
 
 target_compile_definitions(dravna-system PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE)
+target_compile_definitions(dravna-native PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE)
 target_link_libraries(dravna-system PUBLIC shell32 ole32)
 
 # The icon is assembled from the same pictures the Linux desktop entry uses.
@@ -27,16 +28,14 @@ set_source_files_properties(${DRAVNA_RESOURCES} PROPERTIES
   OBJECT_DEPENDS "${DRAVNA_ICON};${CMAKE_CURRENT_SOURCE_DIR}/platform/windows/resources/dravna.manifest")
 
 # The window: a frameless Win32 window with WebView2, declared by us
-# (platform/windows/window/webview2.h), around the shared page pieces.
+# (shells/webview2/webview2.h), around the shared page pieces.
 set(DRAVNA_SHELL_FILES)
 include(cmake/page.cmake)
-file(GLOB DRAVNA_WINDOW_SOURCES CONFIGURE_DEPENDS platform/windows/window/*.cpp)
-add_library(dravna-window STATIC ${DRAVNA_WINDOW_SOURCES})
-target_compile_definitions(dravna-window PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE)
-target_link_libraries(dravna-window PUBLIC dravna-page dwmapi shlwapi uuid)
+dravna_layer(dravna-webview2 SOURCES shells/webview2/*.cpp LINK dravna-page dravna-system dwmapi shlwapi uuid)
+target_compile_definitions(dravna-webview2 PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE)
 
 add_executable(dravna app/main.cpp ${DRAVNA_RESOURCES})
-target_link_libraries(dravna PRIVATE dravna-window)
+target_link_libraries(dravna PRIVATE dravna-webview2 dravna-system)
 set_target_properties(dravna PROPERTIES WIN32_EXECUTABLE ON)
 
 add_subdirectory(tests/windows)

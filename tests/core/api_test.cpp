@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/api.h"
+#include "application/api.h"
 #include "support/test_support.h"
 
 namespace dravna {
@@ -23,11 +23,12 @@ struct ApiTest : ::testing::Test {
     }
 };
 
-TEST_F(ApiTest, TheTableHoldsTheEighteenOperations) {
+TEST_F(ApiTest, TheTableHoldsEveryOperation) {
     EXPECT_EQ(operationNames(),
-              (std::vector<std::string_view>{"ChooseFolder", "FoundGames", "GameState", "Games", "Info", "Install",
-                                             "Launch", "Minimise", "Mods", "OpenFolder", "OpenURL", "Quit",
-                                             "SetModsEnabled", "ToggleMaximise", "Uninstall", "Updates", "YandexAnswer",
+              (std::vector<std::string_view>{"ChooseFolder", "Config", "Configs", "FoundGames", "GameReport", "GameState", "Games",
+                                             "Info", "Install", "Launch", "Minimise", "Mods", "OpenFolder", "OpenURL",
+                                             "Quit", "SetConfig", "SetModsEnabled", "SetPackageEnabled",
+                                             "ToggleMaximise", "Uninstall", "Unused", "Updates", "YandexAnswer",
                                              "YandexOffer"}));
 }
 
@@ -52,6 +53,9 @@ TEST_F(ApiTest, ArgumentsThatDoNotConvertRefuseTheCallBeforeItRuns) {
         {"SetModsEnabled", R"(["lc", "true"])"},
         {"YandexAnswer", R"([1, false, "https://a.ru"])"},
         {"Quit", "[null]"},
+        {"SetConfig", R"(["lc", "BepInEx/config/a.cfg", {"section":"A","key":"B","value":"1"}, "1"])"},
+        {"SetConfig", R"(["lc", "BepInEx/config/a.cfg", [{"section":5}], "1"])"},
+        {"SetConfig", R"(["lc", "BepInEx/config/a.cfg", []])"},
     };
     for (const auto& c : cases) {
         auto r = call(c.method, c.args);

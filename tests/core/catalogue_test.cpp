@@ -5,10 +5,10 @@
 #include <atomic>
 #include <filesystem>
 
-#include "core/app.h"
-#include "core/files.h"
-#include "support/test_support.h"
 #include "app_probe.h"
+#include "application/app.h"
+#include "base/files.h"
+#include "support/test_support.h"
 
 namespace dravna {
 namespace {

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/files.h"
-#include "core/records.h"
-#include "core/stale_downloads.h"
+#include "application/stale_downloads.h"
+#include "base/files.h"
+#include "base/records.h"
 #include "support/test_support.h"
 
 namespace dravna {
@@ -66,8 +66,9 @@ TEST(Files, ReadErrorsAreRussian) {
 namespace fs = std::filesystem;
 
 // A kill between writing the temporary and renaming it leaves the temporary
-// behind; the next write of that file removes it, and nothing that only
-// looks like it.
+// behind; the next write of that file removes it once it is a minute old
+// (a younger one may be another instance's save in progress), and nothing
+// that only looks like it.
 TEST(Files, AWriteRemovesTheTemporariesAKilledSaveLeft) {
     test::TempDir dir;
     const std::vector<std::pair<std::string, bool>> cases = {
@@ -76,10 +77,16 @@ TEST(Files, AWriteRemovesTheTemporariesAKilledSaveLeft) {
         {"other.json.tmp-1-2", false},     {"xdravna.json.tmp-1-2", false},  {"dravna.json.bak", false},
         {"dravna.json.tmp-1-2.old", false}, {"dravna.jso.tmp-1-2", false},
     };
-    for (const auto& [name, removed] : cases) test::writeText(dir / name, "x");
+    const auto minuteAgo = fs::file_time_type::clock::now() - std::chrono::seconds(61);
+    for (const auto& [name, removed] : cases) {
+        test::writeText(dir / name, "x");
+        test::setWriteTime(dir / name, minuteAgo);
+    }
+    test::writeText(dir / "dravna.json.tmp-9-9", "another instance writing");
     fs::create_directories(dir / "dravna.json.tmp-5-6/inside");
     ASSERT_TRUE(writeFileAtomic(dir / "dravna.json", "new"));
     for (const auto& [name, removed] : cases) EXPECT_EQ(fs::exists(dir / name), !removed) << name;
+    EXPECT_TRUE(fs::exists(dir / "dravna.json.tmp-9-9"));
     EXPECT_TRUE(fs::exists(dir / "dravna.json.tmp-5-6/inside"));
     EXPECT_EQ(test::readText(dir / "dravna.json"), "new");
 }
@@ -143,9 +150,39 @@ TEST(Files, StaleDownloadsAreRemovedAndNothingElse) {
     removeStaleDownloads(dir.path());
     for (const auto& c : cases) EXPECT_EQ(fs::exists(dir / c.name), !c.removed) << c.name;
     EXPECT_TRUE(fs::exists(dir / "dravna-yandex-127/Yandex.exe"));
+    // A folder that holds more than the installer is not ours alone: all of it stays.
+    EXPECT_TRUE(fs::exists(dir / "dravna-yandex-125/Yandex.exe"));
     EXPECT_FALSE(fs::exists(dir / "dravna-yandex-128"));
     removeStaleDownloads(dir / "missing");
 }
+
+#ifndef _WIN32
+// A link is written through: a symbolic link stays a link and its final
+// target gets the bytes; a file with hard links keeps them all.
+TEST(Files, WritesGoThroughLinks) {
+    test::TempDir dir;
+    test::writeText(dir / "real/user.reg", "old");
+    fs::create_directories(dir / "pfx");
+    fs::create_symlink("../real/user.reg", dir / "pfx/hop.reg");
+    fs::create_symlink("hop.reg", dir / "pfx/user.reg");
+    ASSERT_TRUE(writeFileAtomic(dir / "pfx/user.reg", "new"));
+    EXPECT_TRUE(fs::is_symlink(dir / "pfx/user.reg"));
+    EXPECT_TRUE(fs::is_symlink(dir / "pfx/hop.reg"));
+    EXPECT_EQ(test::readText(dir / "real/user.reg"), "new");
+
+    fs::create_hard_link(dir / "real/user.reg", dir / "pfx/linked.reg");
+    ASSERT_TRUE(writeFileAtomic(dir / "pfx/linked.reg", "newer"));
+    EXPECT_EQ(test::readText(dir / "real/user.reg"), "newer");
+    EXPECT_EQ(fs::hard_link_count(dir / "real/user.reg"), 2u);
+    // A check that fails right before the replace leaves the file and no temporary.
+    EXPECT_EQ(writeFileAtomic(dir / "pfx/user.reg", "newest", [] { return Result<void>(fail("занято")); })
+                  .error()
+                  .message(),
+              "занято");
+    EXPECT_EQ(test::readText(dir / "real/user.reg"), "newer");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "real"), fs::directory_iterator()), 1);
+}
+#endif
 
 }  // namespace
 }  // namespace dravna

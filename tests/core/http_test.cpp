@@ -1,4 +1,4 @@
-#include "core/http.h"
+#include "base/http.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
-#include "core/records.h"
+#include "base/records.h"
 
 namespace dravna {
 namespace {
@@ -204,10 +204,12 @@ TEST(JsonWrite, StateFileFormIsExact) {
               " \"lastGame\": \"valheim\",\n"
               " \"yandexAsked\": true,\n"
               " \"yandexNever\": false,\n"
-              " \"lastCdn\": \"\"\n"
+              " \"lastCdn\": \"\",\n"
+              " \"reportsSeen\": {}\n"
               "}");
-    EXPECT_EQ(encodeJsonIndented(State{}), "{\n \"folders\": {},\n \"lastGame\": \"\",\n \"yandexAsked\": false,\n"
-                                           " \"yandexNever\": false,\n \"lastCdn\": \"\"\n}");
+    EXPECT_EQ(encodeJsonIndented(State{}),
+              "{\n \"folders\": {},\n \"lastGame\": \"\",\n \"yandexAsked\": false,\n \"yandexNever\": false,\n"
+              " \"lastCdn\": \"\",\n \"reportsSeen\": {}\n}");
 }
 
 TEST(JsonWrite, ManifestFormTellsNullListsFromEmptyOnes) {
@@ -230,7 +232,9 @@ TEST(JsonWrite, ManifestFormTellsNullListsFromEmptyOnes) {
               "   \"files\": [],\n"
               "   \"dirs\": null,\n"
               "   \"explicit\": false,\n"
-              "   \"installed\": \"2026-01-02T03:04:05Z\"\n"
+              "   \"installed\": \"2026-01-02T03:04:05Z\",\n"
+              "   \"enabled\": true,\n"
+              "   \"deps\": null\n"
               "  },\n"
               "  \"A-B\": {\n"
               "   \"version\": \"1.0.0\",\n"
@@ -241,7 +245,9 @@ TEST(JsonWrite, ManifestFormTellsNullListsFromEmptyOnes) {
               "    \"BepInEx/plugins/A-B\"\n"
               "   ],\n"
               "   \"explicit\": true,\n"
-              "   \"installed\": \"2026-12-16T10:30:05.12+03:00\"\n"
+              "   \"installed\": \"2026-12-16T10:30:05.12+03:00\",\n"
+              "   \"enabled\": true,\n"
+              "   \"deps\": null\n"
               "  }\n"
               " }\n"
               "}");
@@ -257,7 +263,8 @@ TEST(JsonWrite, CompactFormForThePage) {
     EXPECT_EQ(encodeJson(std::string("\x01\xe2\x80\xa8")), R"("\u0001\u2028")");
     GameState gs;
     EXPECT_EQ(encodeJson(gs),
-              R"({"path":"","found":false,"manual":false,"bepinex":false,"modsEnabled":false,"installed":{},"explicit":{},"proton":""})");
+              R"({"path":"","found":false,"manual":false,"bepinex":false,"modsEnabled":false,"installed":{},"explicit":{},"proton":"",)"
+              R"("disabled":null,"deps":{}})");
 }
 
 TEST(JsonWrite, OutputIsAlwaysValidUtf8) {

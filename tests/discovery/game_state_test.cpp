@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include "core/app.h"
-#include "core/files.h"
+#include "application/app.h"
+#include "base/files.h"
+#include "base/manifest.h"
 #include "discovery/steam_machine.h"
 #include "discovery/steam_tree.h"
-#include "install/manifest.h"
 #include "platform/registry.h"
 #include "support/test_support.h"
 
@@ -72,7 +72,8 @@ TEST_F(GameStateTest, UnknownIdsFailAndChangeNothing) {
 TEST_F(GameStateTest, AGameNowhereHasEmptyMapsAndIsRemembered) {
     loadCatalogue();
     EXPECT_EQ(stateOf("two"),
-              R"({"path":"","found":false,"manual":false,"bepinex":false,"modsEnabled":false,"installed":{},"explicit":{},"proton":""})");
+              R"({"path":"","found":false,"manual":false,"bepinex":false,"modsEnabled":false,"installed":{},"explicit":{},"proton":"",)"
+              R"("disabled":[],"deps":{}})");
     EXPECT_EQ(savedState().LastGame, "two");
     EXPECT_EQ(app->Info().LastGame, "two");
 }
@@ -85,11 +86,15 @@ TEST_F(GameStateTest, ASteamFolderWithBepInExAndAManifest) {
     m.Packages["BepInEx-BepInExPack"].Version = "5.4.2100";
     m.Packages["Author-Mod"].Version = "1.2.0";
     m.Packages["Author-Mod"].Explicit = true;
+    m.Packages["Author-Mod"].Enabled = false;
+    m.Packages["Author-Mod"].Deps.add("BepInEx-BepInExPack");
     ASSERT_TRUE(saveManifest(lcFolder, m));
     EXPECT_EQ(stateOf("lc"), R"({"path":)" + encodeJson(lcFolder) +
                                  R"(,"found":true,"manual":false,"bepinex":true,"modsEnabled":false,)"
                                  R"("installed":{"Author-Mod":"1.2.0","BepInEx-BepInExPack":"5.4.2100"},)"
-                                 R"("explicit":{"Author-Mod":true,"BepInEx-BepInExPack":false},"proton":)" + kLcProton + "}");
+                                 R"("explicit":{"Author-Mod":true,"BepInEx-BepInExPack":false},"proton":)" + kLcProton +
+                                 R"(,"disabled":["Author-Mod"],"deps":{"Author-Mod":["BepInEx-BepInExPack"],)"
+                                 R"("BepInEx-BepInExPack":null}})");
     writeText(lcFolder + "/doorstop_config.ini", "[General]\nenabled = true\n");
     EXPECT_NE(stateOf("lc").find(R"("bepinex":true,"modsEnabled":true)"), std::string::npos);
     // Without "core" the loader is not there, whatever its settings say; the

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include "core/records.h"
+#include "base/records.h"
 #include "discovery/steam_tree.h"
 #include "support/call_session.h"
 #include "support/test_support.h"
@@ -67,9 +67,11 @@ TEST_F(HarnessTest, GameStateIsAnsweredAndRemembered) {
     ASSERT_NE(result("Games").find(R"("id":"lc")"), std::string::npos);
     EXPECT_EQ(result("GameState", R"(["lc"])"),
               R"({"path":")" + lcFolder + R"(","found":true,"manual":false,"bepinex":true,"modsEnabled":true,)"
-              R"("installed":{"A-Mod":"1.0.0"},"explicit":{"A-Mod":true},"proton":"first-run"})");
+              R"("installed":{"A-Mod":"1.0.0"},"explicit":{"A-Mod":true},"proton":"first-run",)"
+              R"("disabled":[],"deps":{"A-Mod":null}})");
     EXPECT_EQ(result("GameState", R"(["two"])"),
-              R"({"path":"","found":false,"manual":false,"bepinex":false,"modsEnabled":false,"installed":{},"explicit":{},"proton":""})");
+              R"({"path":"","found":false,"manual":false,"bepinex":false,"modsEnabled":false,"installed":{},"explicit":{},"proton":"",)"
+              R"("disabled":[],"deps":{}})");
     EXPECT_EQ(result("Info"), R"({"version":"0.1.0","lastGame":"two"})");
     EXPECT_EQ(session->finish(), 0);
     State saved;

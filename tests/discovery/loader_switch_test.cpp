@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "support/test_support.h"
 
 namespace dravna {
@@ -78,12 +80,21 @@ TEST(LoaderSwitch, TheNewTextReplacesTheFileInsteadOfOverwritingIt) {
     test::TempDir game;
     const std::string path = game / "doorstop_config.ini";
     test::writeText(path, "enabled=true\n");
-    // A second name for the old file keeps the old bytes only if the new text
-    // went to a new file that was renamed over it.
-    fs::create_hard_link(path, game / "before.ini");
+    // A new file renamed over the old one: the name leads to another file.
     ASSERT_TRUE(setModsEnabled(game.path(), false));
     EXPECT_EQ(test::readText(path), "enabled=false\n");
-    EXPECT_EQ(test::readText(game / "before.ini"), "enabled=true\n");
+#ifndef _WIN32
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    ASSERT_TRUE(setModsEnabled(game.path(), false));
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+#endif
+    // A file with a second name keeps it: both names see the switch.
+    fs::create_hard_link(path, game / "second.ini");
+    ASSERT_TRUE(setModsEnabled(game.path(), true));
+    EXPECT_EQ(test::readText(game / "second.ini"), "enabled=true\n");
 }
 
 }  // namespace

@@ -6,7 +6,13 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <sstream>
 #endif
 
 #include "discovery/steam_machine.h"
@@ -217,6 +223,72 @@ TEST_F(ProtonTest, ThePrefixIsLookedForInTheGamesLibraryThenInTheMainOne) {
     EXPECT_EQ(readText(userReg(steam, "1200")), kHead);
 }
 
+// A wineserver of the prefix, as Wine makes it: a folder named after the
+// prefix's device and inode, and a lock on its "lock" file while it runs.
+class FakeWineServer {
+public:
+    FakeWineServer(const std::string& tmpRoot, unsigned uid, const std::string& prefix) {
+        struct stat st {};
+        EXPECT_EQ(::stat(prefix.c_str(), &st), 0);
+        std::ostringstream name;
+        name << tmpRoot << "/.wine-" << uid << "/server-" << std::hex << st.st_dev << "-" << st.st_ino;
+        folder_ = name.str();
+        writeText(folder_ + "/lock", "");
+    }
+    ~FakeWineServer() { stop(); }
+    // Holds the lock through an open file of its own, as another process would.
+    void start() {
+        fd_ = ::open((folder_ + "/lock").c_str(), O_RDWR | O_CLOEXEC);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_len = 1;
+        EXPECT_EQ(::fcntl(fd_, F_OFD_SETLK, &lock), 0);
+    }
+    void stop() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    std::string folder_;
+    int fd_ = -1;
+};
+
+TEST_F(ProtonTest, NothingIsWrittenWhileWineRunsInThePrefix) {
+    const std::string reg = userReg(steam, "1966720");
+    const std::string prefix = fs::path(reg).parent_path().string();
+    writeText(reg, kHead);
+    const WineServers wine{dir / "tmp-root", 1000};
+    const auto games = app->Games();
+    const Game lc = *std::find_if(games->begin(), games->end(), [](const Game& g) { return g.ID == "lc"; });
+    FakeWineServer server(wine.tmpRoot, wine.uid, prefix);
+    EXPECT_FALSE(wineRunsIn(prefix, wine));  // a folder left by a server that ended
+    server.start();
+    EXPECT_TRUE(wineRunsIn(prefix, wine));
+    EXPECT_FALSE(wineRunsIn(prefix, WineServers{wine.tmpRoot, 1001}));
+    EXPECT_FALSE(wineRunsIn(lcFolder, wine));
+    EXPECT_EQ(ensureProtonOverride(machine.platform(), lc, lcFolder, wine).value_or("error"), "");
+    EXPECT_EQ(readText(reg), kHead);
+    server.stop();
+    EXPECT_EQ(ensureProtonOverride(machine.platform(), lc, lcFolder, wine).value_or("error"), "ready");
+    EXPECT_TRUE(readText(reg).ends_with("\"winhttp\"=\"native,builtin\"\n"));
+}
+
+// The catalogue's Steam id becomes part of a path: only digits name an app.
+TEST_F(ProtonTest, ASteamIdThatIsNoNumberHasNoPrefix) {
+    writeText(userReg(steam, "1966720"), kHead);
+    writeText(steam + "/steamapps/compatdata/x/pfx/user.reg", kHead);
+    const auto games = app->Games();
+    Game lc = *std::find_if(games->begin(), games->end(), [](const Game& g) { return g.ID == "lc"; });
+    for (const std::string id : {"../compatdata/1966720", "1966720/../x", "", "12a", "-1"}) {
+        lc.SteamID = id;
+        EXPECT_EQ(protonUserReg(machine.platform(), lc, lcFolder), "") << id;
+        EXPECT_EQ(ensureProtonOverride(machine.platform(), lc, lcFolder).value_or("error"), "") << id;
+    }
+    EXPECT_EQ(readText(userReg(steam, "1966720")), kHead);
+}
+
 TEST_F(ProtonTest, GamesThatDoNotRunUnderProtonAreLeftAlone) {
     writeText(userReg(steam, "5"), kHead);
     EXPECT_EQ(protonOf("native"), "");
@@ -243,10 +315,14 @@ TEST_F(ProtonTest, SwitchingModsOnSetsTheOverrideAndSwitchingOffLeavesIt) {
     EXPECT_TRUE(readText(reg).ends_with("\"winhttp\"=\"native,builtin\"\n"));
     ASSERT_TRUE(app->SetModsEnabled("lc", false));
     EXPECT_TRUE(readText(reg).ends_with("\"winhttp\"=\"native,builtin\"\n"));
+    // Switched on, whatever Proton says: its problem comes beside that.
     writeText(reg, "broken");
-    EXPECT_EQ(app->SetModsEnabled("lc", true).error().message(),
-              "не удалось настроить Proton для модов: " + reg + ": это не файл реестра Wine");
+    ASSERT_TRUE(app->SetModsEnabled("lc", false));
+    const auto on = app->SetModsEnabled("lc", true);
+    ASSERT_TRUE(on) << on.error().message();
+    EXPECT_EQ(*on, "моды включены, но не удалось настроить Proton для модов: " + reg + ": это не файл реестра Wine");
     EXPECT_EQ(readText(lcFolder + "/doorstop_config.ini"), "[General]\nenabled = true\n");
+    EXPECT_EQ(app->SetModsEnabled("lc", false).value_or("error"), "");
 }
 
 #else

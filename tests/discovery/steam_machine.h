@@ -9,7 +9,7 @@
 
 #include <httplib.h>
 
-#include "core/app.h"
+#include "application/app.h"
 #include "platform/registry.h"
 #include "support/test_support.h"
 

@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "discovery/case_fold.h"
+#include "base/files.h"
+#include "base/text.h"
 #include "discovery/probes.h"
 #include "discovery/steam_tree.h"
 #include "platform/paths.h"
@@ -268,11 +269,11 @@ TEST(Probes, AnswerFalseInsteadOfFailing) {
     test::TempDir dir;
     writeText(dir / "game/Second.exe", "MZ");
     fs::create_directories(dir / "game/First.exe");
-    EXPECT_TRUE(dirExists(dir / "game"));
-    EXPECT_FALSE(dirExists(dir / "game/Second.exe"));
-    EXPECT_FALSE(dirExists(dir / "missing"));
-    EXPECT_FALSE(dirExists(""));
-    EXPECT_FALSE(fileExists(dir / "game/First.exe"));
+    EXPECT_TRUE(isDirectory(dir / "game"));
+    EXPECT_FALSE(isDirectory(dir / "game/Second.exe"));
+    EXPECT_FALSE(isDirectory(dir / "missing"));
+    EXPECT_FALSE(isDirectory(""));
+    EXPECT_FALSE(isRegularEntry(dir / "game/First.exe"));
     EXPECT_TRUE(hasExe(dir / "game", {"First.exe", "Second.exe"}));
     EXPECT_FALSE(hasExe(dir / "game", {"First.exe", "Third.exe"}));
     EXPECT_FALSE(hasExe(dir / "game", {}));
@@ -281,9 +282,9 @@ TEST(Probes, AnswerFalseInsteadOfFailing) {
     // (Windows names ignore case, and its runtime here makes no links).
     fs::create_directory_symlink(dir / "game", dir / "link");
     fs::create_symlink(dir / "nowhere", dir / "game/Broken.exe");
-    EXPECT_TRUE(dirExists(dir / "link"));
-    EXPECT_TRUE(fileExists(dir / "link/Second.exe"));
-    EXPECT_FALSE(fileExists(dir / "game/Broken.exe"));
+    EXPECT_TRUE(isDirectory(dir / "link"));
+    EXPECT_TRUE(isRegularEntry(dir / "link/Second.exe"));
+    EXPECT_FALSE(isRegularEntry(dir / "game/Broken.exe"));
     EXPECT_FALSE(hasExe(dir / "game", {"First.exe", "Broken.exe", "second.exe"}));
 #endif
 }

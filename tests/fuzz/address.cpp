@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/url.h"
+#include "base/url.h"
 #include "platform/address.h"
 #include "support/scratch_tree.h"
 

@@ -8,12 +8,13 @@
 #include <set>
 #include <stdexcept>
 
-#include "core/files.h"
-#include "core/text.h"
+#include "base/files.h"
+#include "base/text.h"
 #include "install/extract.h"
 #include "install/game_rules.h"
 #include "install/placement.h"
 #include "install/remove.h"
+#include "install/staging.h"
 #include "install/zip_builder.h"
 #include "support/scratch_tree.h"
 
@@ -52,7 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     tree.resetGame();
-    const auto record = extractPackage(game, tree.game(), input[0], archive);
+    const std::string stage = tree.game() + "/BepInEx/.dravna-staging/stage";
+    auto record = extractPackage(game, tree.game(), input[0], archive, stage);
+    if (record) {
+        if (auto moved = moveStagedFiles(stage, tree.game(), *record); !moved) record = std::unexpected(moved.error());
+    }
+    discardStaging(stage);
     tree.checkOutsideUntouched();
     if (!record) {
         fuzz::check(!record.error().message().empty(), "a failed extraction without a message");

@@ -5,8 +5,8 @@
 #include <map>
 #include <string>
 
-#include "core/records.h"
-#include "core/utf8.h"
+#include "base/records.h"
+#include "base/utf8.h"
 #include "support/scratch_tree.h"
 
 using namespace dravna;

@@ -1,15 +1,16 @@
-// The manifest reader and Uninstall. The input is the game's manifest;
-// Uninstall of every package it names may delete inside the game folder,
-// but never the game folder itself or anything outside it, and always
-// leaves a manifest that reads back without the package.
+// The manifest reader, SetPackageEnabled and Uninstall. The input is the
+// game's manifest; switching and removing every package it names may rename
+// and delete inside the game folder, but never the game folder itself or
+// anything outside it, and Uninstall always leaves a manifest that reads back
+// without the package.
 
 #include <memory>
 
 #include <httplib.h>
 
-#include "core/app.h"
+#include "application/app.h"
+#include "base/manifest.h"
 #include "install/game_rules.h"
-#include "install/manifest.h"
 #include "platform/paths.h"
 #include "support/scratch_tree.h"
 
@@ -60,6 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t tried = 0;
     for (const auto& [name, pkg] : manifest.Packages) {
         if (++tried > 8) break;
+        // Switching renames listed files inside the game folder only, and the manifest keeps the switch.
+        for (const bool on : {false, true}) {
+            const auto switched = world.app->SetPackageEnabled("g", name, on);
+            world.tree.checkOutsideUntouched();
+            if (switched)
+                fuzz::check(loadManifest(game).Packages[name].Enabled == on, "the manifest lost the switch", name);
+        }
         const auto removed = world.app->Uninstall("g", name);
         world.tree.checkOutsideUntouched();
         if (!removed) {

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "core/files.h"
+#include "base/files.h"
 #include "discovery/steam.h"
 #include "platform/paths.h"
 #include "platform/registry.h"

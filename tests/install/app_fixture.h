@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include "core/app.h"
+#include "application/app.h"
 #include "fake_repo.h"
 #include "game_rules.h"
 

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include "core/app.h"
+#include "application/app.h"
 #include "game_rules.h"
 #include "support/test_support.h"
 #include "zip_builder.h"
@@ -41,7 +41,10 @@ constexpr char kGzip[] =
     "\x01\x0b\x00\xd9\xbe\xf9\x29\x40\x4e\x4e\x62\x49\x6a\x71\x89\x92\x55\xb5\x52\x59\x6a\x51\x71\x66\x7e\x5e\x7c\x5e"
     "\x69\x6e\x52\x6a\x11\x50\x81\xa1\x9e\x81\x9e\x81\x52\x6d\x2d\x00\x58\xe5\x90\x16\x43\x00\x00\x00";
 
-constexpr milliseconds kLimit{400};
+// Short, so the silent servers end quickly; scaled in sanitizer builds, where
+// a loopback answer alone can take longer than the plain limits.
+const milliseconds kLimit = scaled(milliseconds(400));
+const std::chrono::seconds kStall = scaled(std::chrono::seconds(1));
 
 class BadServerTest : public ::testing::Test {
 protected:
@@ -116,7 +119,7 @@ protected:
         RecordingShell shell;
         std::string game() const { return dir / "game"; }
     };
-    std::unique_ptr<World> world(milliseconds limit = kLimit) {
+    std::unique_ptr<World> world(milliseconds limit = kLimit, std::chrono::seconds stall = kStall) {
         auto w = std::make_unique<World>();
         w->machine.useFolders(w->dir);
         fs::create_directories(w->machine.environment.temp);
@@ -128,7 +131,7 @@ protected:
         AppOptions quick;
         for (HttpClient* client : {&quick.catalogue, &quick.records, &quick.packages}) {
             client->timeout = limit;
-            client->stallLimit = std::chrono::seconds(1);
+            client->stallLimit = stall;
         }
         quick.packages.retryPauses = {milliseconds(10), milliseconds(20)};
         w->app = std::make_unique<App>(w->machine.platform(), quick);
@@ -158,6 +161,8 @@ TEST_F(BadServerTest, EachGivesARussianErrorInTimeAndLeavesNothingBehind) {
         Misbehaviour how;
         Target target;
         std::string error;  // the whole message, or its start when it ends in "…"
+        milliseconds limit = kLimit;
+        std::chrono::seconds stall = kStall;
     };
     const std::string late = "сервер 127.0.0.1 не ответил вовремя";
     const std::string dropped = "соединение с 127.0.0.1 оборвалось";
@@ -183,12 +188,16 @@ TEST_F(BadServerTest, EachGivesARussianErrorInTimeAndLeavesNothingBehind) {
         {Misbehaviour::HtmlPage, Target::Catalogue, noService + "неверный JSON…"},
         {Misbehaviour::HtmlPage, Target::Record, "пакет Ns-Mod: неверный JSON…"},
         {Misbehaviour::HtmlPage, Target::Archive, "архив повреждён: …"},
-        {Misbehaviour::Huge, Target::Record, "пакет Ns-Mod: сервер 127.0.0.1 прислал слишком большой ответ"},
+        // The cap, not the clock, must end this one: it gets a record's real
+        // limits, which 10 MB over loopback cannot reach however busy the
+        // machine (under ThreadSanitizer the short stall limit alone was hit).
+        {Misbehaviour::Huge, Target::Record, "пакет Ns-Mod: сервер 127.0.0.1 прислал слишком большой ответ",
+         AppOptions{}.records.timeout, AppOptions{}.records.stallLimit},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE("case " + std::to_string(i));
-        auto w = world();
+        auto w = world(c.limit, c.stall);
         if (c.target != Target::Catalogue) {
             ASSERT_TRUE(w->app->Games());
         }
@@ -210,7 +219,7 @@ TEST_F(BadServerTest, EachGivesARussianErrorInTimeAndLeavesNothingBehind) {
         EXPECT_EQ(prefix ? message.substr(0, c.error.size() - 3) : message, prefix ? c.error.substr(0, c.error.size() - 3) : c.error);
         EXPECT_TRUE(hasCyrillic(message)) << message;
         // Retries included, the limit holds within a margin for a busy machine.
-        EXPECT_LT(took, kLimit + std::chrono::seconds(2)) << message;
+        EXPECT_LT(took, c.limit + scaled(std::chrono::seconds(2))) << message;
         EXPECT_EQ(files(w->machine.environment.temp), std::vector<std::string>{});
         EXPECT_EQ(files(w->game()), std::vector<std::string>{"Game.exe"});
         EXPECT_FALSE(fs::exists(w->dir / "data/Dravna/cache/games.json") && c.target == Target::Catalogue);
@@ -225,7 +234,7 @@ TEST_F(BadServerTest, AStalledDownloadEndsAtTheStallLimit) {
     how = Misbehaviour::Silence;
     const auto begun = Clock::now();
     auto r = w->app->Install("g", "Ns-Mod");
-    EXPECT_LT(Clock::now() - begun, std::chrono::seconds(4));
+    EXPECT_LT(Clock::now() - begun, scaled(std::chrono::seconds(4)));
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().message(), "не удалось скачать Mod: сервер 127.0.0.1 не ответил вовремя");
     EXPECT_EQ(files(w->machine.environment.temp), std::vector<std::string>{});

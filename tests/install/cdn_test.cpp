@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include "core/app.h"
+#include "application/app.h"
 #include "game_rules.h"
-#include "install/manifest.h"
+#include "base/manifest.h"
 #include "support/silent_port.h"
 #include "support/test_cdn.h"
 #include "zip_builder.h"

@@ -1,4 +1,6 @@
 #include "install/extract.h"
+#include "base/doorstop.h"
+#include "install/staging.h"
 
 #include <filesystem>
 
@@ -17,15 +19,22 @@ const std::string kPlugins = "BepInEx/plugins/Author-Widget";
 
 class ExtractTest : public ::testing::Test {
 protected:
+    // Unpacks into the staging folder and, when that worked, moves the files in.
     Result<InstalledPkg> extract(const std::vector<ZipEntry>& entries, const std::string& fullName = "Author-Widget") {
         writeZip(temp / "pkg.zip", entries);
-        return extractPackage(game, folder, fullName, temp / "pkg.zip");
+        return extractFile(temp / "pkg.zip", fullName);
+    }
+    Result<InstalledPkg> extractFile(const std::string& archive, const std::string& fullName = "Author-Widget") {
+        auto pkg = extractPackage(game, folder, fullName, archive, stage);
+        if (pkg) DRAVNA_TRY(moveStagedFiles(stage, folder, *pkg));
+        return pkg;
     }
     std::string file(const std::string& rel) const { return readText(folder + "/" + rel); }
     bool exists(const std::string& rel) const { return fs::exists(folder + "/" + rel); }
 
     TempDir temp;
     std::string folder = temp / "game";
+    std::string stage = temp / "stage";
     Game game = widgetGame();
 };
 
@@ -92,13 +101,13 @@ TEST_F(ExtractTest, AnEntryClimbingOutOfItsFolderStopsTheExtraction) {
         ASSERT_FALSE(pkg) << name;
         EXPECT_EQ(pkg.error().message(), "недопустимый путь в архиве: " + name);
     }
-    EXPECT_TRUE(fs::is_directory(folder + "/BepInEx/plugins"));
-    EXPECT_FALSE(fs::is_regular_file(folder + "/BepInEx/patchers"));
-    EXPECT_FALSE(exists("BepInEx/plugins/Other-Package") || exists("BepInEx/plugins/config") || exists("winhttp.dll"));
+    // Nothing of a refused archive lands, not even the entries before the bad one.
+    EXPECT_FALSE(exists("BepInEx"));
+    EXPECT_FALSE(exists("winhttp.dll"));
     // A detour that stays inside the package's folder is no climb.
     auto pkg = extract({{"x/../plugins/y.dll", "y"}});
     ASSERT_TRUE(pkg) << pkg.error().message();
-    EXPECT_EQ(pkg->Files, (List<std::string>{kPlugins + "/plugins/y.dll"}));
+    EXPECT_EQ(pkg->Files, (List<std::string>{kPlugins + "/y.dll"}));
 }
 
 // Found by fuzzing: an empty package name made the whole plugins folder the
@@ -149,6 +158,71 @@ TEST_F(ExtractTest, TheLoaderPackUnpacksItsRootIntoTheGameFolder) {
     EXPECT_EQ(file("BepInEx/config/Loader.cfg"), "edited");
 }
 
+// Spellings of the kept files that clean to them are kept files too.
+TEST_F(ExtractTest, TheLoaderKeepsThePlayersFilesHoweverThePackSpellsThem) {
+    for (const std::string name : {"LoaderPack/./doorstop_config.ini", "LoaderPack/x/../BepInEx/config/BepInEx.cfg",
+                                   "LoaderPack/BepInEx//config/BepInEx.cfg", "LoaderPack/BepInEx/./config/BepInEx.cfg",
+                                   "LoaderPack//doorstop_config.ini"}) {
+        SCOPED_TRACE(name);
+        writeText(folder + "/doorstop_config.ini", "[General]\nenabled = false\ntarget_assembly=x\n");
+        writeText(folder + "/BepInEx/config/BepInEx.cfg", "mine");
+        auto pkg = extract({{"LoaderPack/winhttp.dll", "proxy"}, {name, "[General]\nenabled = true\ntarget_assembly=y\n"}},
+                           "Loader-Pack");
+        if (name.starts_with("LoaderPack//")) {
+            ASSERT_FALSE(pkg);
+            EXPECT_EQ(pkg.error().message(), "недопустимый путь в архиве: /doorstop_config.ini");
+        } else {
+            ASSERT_TRUE(pkg) << pkg.error().message();
+            EXPECT_EQ(pkg->Files, List<std::string>{"winhttp.dll"});
+        }
+        EXPECT_EQ(file("doorstop_config.ini"), "[General]\nenabled = false\ntarget_assembly=x\n");
+        EXPECT_EQ(file("BepInEx/config/BepInEx.cfg"), "mine");
+    }
+}
+
+// Doorstop 3 and 4 cannot read each other's settings: a player's file of the
+// other generation gives way to the pack's, which takes the player's switch.
+TEST_F(ExtractTest, TheLoaderBringsItsOwnDoorstopFormWithThePlayersSwitch) {
+    const std::string v3 = "[UnityDoorstop]\nenabled=true\ntargetAssembly=BepInEx\\core\\BepInEx.Preloader.dll\n";
+    const std::string v4 = "[General]\nenabled = true\ntarget_assembly=BepInEx\\core\\BepInEx.Preloader.dll\n";
+    auto off = [](std::string text) { return withModsEnabled(std::move(text), false); };
+    const struct {
+        std::string had, pack, after;
+        bool listed;
+    } cases[] = {
+        {off(v3), v4, off(v4), true},  // a Doorstop 4 pack over Doorstop 3 files
+        {off(v4), v3, off(v3), true},  // and the other way round
+        {v3, v4, v4, true},
+        {off(v4) + "# mine\n", v4, off(v4) + "# mine\n", false},  // same generation: the player's file stays
+        {"enabled=false\n", v4, "enabled=false\n", false},         // a form we cannot tell: left alone
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.had + " <- " + c.pack);
+        writeText(folder + "/doorstop_config.ini", c.had);
+        auto pkg = extract({{"LoaderPack/doorstop_config.ini", c.pack}, {"LoaderPack/winhttp.dll", "proxy"}},
+                           "Loader-Pack");
+        ASSERT_TRUE(pkg) << pkg.error().message();
+        EXPECT_EQ(file("doorstop_config.ini"), c.after);
+        EXPECT_EQ(pkg->Files.front() == "doorstop_config.ini", c.listed);
+    }
+}
+
+// The whole archive is the loader when its root is empty; a root that holds
+// nothing is a broken pack, not an install that did nothing.
+TEST_F(ExtractTest, ALoaderRootThatIsEmptyOrMissing) {
+    game.Modloaders[0].Root = "";
+    auto pkg = extract({{"manifest.json", "{}"}, {"winhttp.dll", "proxy"}, {"BepInEx/core/BepInEx.dll", "core"}},
+                       "Loader-Pack");
+    ASSERT_TRUE(pkg) << pkg.error().message();
+    EXPECT_EQ(pkg->Files, (List<std::string>{"winhttp.dll", "BepInEx/core/BepInEx.dll"}));
+    EXPECT_EQ(file("BepInEx/core/BepInEx.dll"), "core");
+    EXPECT_FALSE(exists("manifest.json"));
+    game.Modloaders[0].Root = "LoaderPack";
+    pkg = extract({{"Other/winhttp.dll", "proxy"}, {"icon.png", "png"}}, "Loader-Pack");
+    ASSERT_FALSE(pkg);
+    EXPECT_EQ(pkg.error().message(), "архив повреждён: в нём нет файлов BepInEx");
+}
+
 TEST_F(ExtractTest, RefusesZipSlipEntries) {
     for (const auto& [name, target] : std::vector<std::pair<std::string, std::string>>{
              {"LoaderPack/../../evil.txt", "../../evil.txt"},
@@ -169,32 +243,31 @@ TEST_F(ExtractTest, ArchivesThatCannotBeOpened) {
     writeText(temp / "truncated.zip", bytes.substr(0, bytes.size() - 40));
     writeText(temp / "text.zip", "not a zip at all, just some text that is long enough");
     for (const std::string name : {"truncated.zip", "text.zip", "absent.zip"}) {
-        auto pkg = extractPackage(game, folder, "Author-Widget", temp / name);
+        auto pkg = extractFile(temp / name);
         ASSERT_FALSE(pkg) << name;
         EXPECT_TRUE(pkg.error().message().starts_with("архив повреждён: ")) << pkg.error().message();
         ASSERT_NE(pkg.error().cause(), nullptr);
         EXPECT_EQ(pkg.error().message(), "архив повреждён: " + pkg.error().cause()->message());
     }
-    EXPECT_EQ(extractPackage(game, folder, "A-B", temp / "text.zip").error().message(),
+    EXPECT_EQ(extractFile(temp / "text.zip", "A-B").error().message(),
               "архив повреждён: это не zip-архив");
     EXPECT_FALSE(fs::exists(folder));
 }
 
 // Flips one byte of a stored entry's data, so only its checksum tells.
-TEST_F(ExtractTest, AChecksumMismatchFailsTheWrite) {
+TEST_F(ExtractTest, AChecksumMismatchIsADamagedArchive) {
     const std::string data(1000, 'A');
     std::string bytes = zipBytes({{"plugins/a.dll", data, true}});
     bytes[bytes.find(data) + 500] = 'B';
     writeText(temp / "bad.zip", bytes);
-    auto pkg = extractPackage(game, folder, "Author-Widget", temp / "bad.zip");
+    auto pkg = extractFile(temp / "bad.zip");
     ASSERT_FALSE(pkg);
-    EXPECT_EQ(pkg.error().message(), "не удалось записать " + kPlugins +
-                                         "/a.dll: не совпадает контрольная сумма (закройте игру и попробуйте ещё раз)");
+    EXPECT_EQ(pkg.error().message(), "архив повреждён: " + kPlugins + "/a.dll: не совпадает контрольная сумма");
 }
 
 // Declares one byte more, or one less, than the deflated data holds, in
 // both headers, so the checksum still matches.
-TEST_F(ExtractTest, ALengthMismatchFailsTheWrite) {
+TEST_F(ExtractTest, ALengthMismatchIsADamagedArchive) {
     const std::string data(5000, 'q');
     for (const int delta : {1, -1}) {
         std::string bytes = zipBytes({{"plugins/a.dll", data}});
@@ -208,9 +281,9 @@ TEST_F(ExtractTest, ALengthMismatchFailsTheWrite) {
         patch(bytes.find("PK\x03\x04") + 22);
         patch(bytes.find("PK\x01\x02") + 24);
         writeText(temp / "bad.zip", bytes);
-        auto pkg = extractPackage(game, folder, "Author-Widget", temp / "bad.zip");
+        auto pkg = extractFile(temp / "bad.zip");
         ASSERT_FALSE(pkg) << delta;
-        EXPECT_TRUE(pkg.error().message().starts_with("не удалось записать " + kPlugins + "/a.dll: "))
+        EXPECT_TRUE(pkg.error().message().starts_with("архив повреждён: " + kPlugins + "/a.dll: "))
             << pkg.error().message();
     }
 }

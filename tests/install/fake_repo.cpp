@@ -6,7 +6,7 @@
 
 #include <httplib.h>
 
-#include "core/json.h"
+#include "base/json.h"
 
 namespace dravna::test {
 

@@ -2,7 +2,7 @@
 
 // The install rules the placement and extraction tests share.
 
-#include "core/records.h"
+#include "base/records.h"
 
 namespace dravna::test {
 

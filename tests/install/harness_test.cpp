@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include "support/call_session.h"
-#include "core/records.h"
+#include "base/manifest.h"
+#include "base/records.h"
 #include "fake_repo.h"
 #include "game_rules.h"
-#include "install/manifest.h"
+#include "support/call_session.h"
 #include "zip_builder.h"
 
 namespace dravna::test {
@@ -267,10 +267,10 @@ TEST_F(HarnessProtonTest, InstallSetsTheOverrideOrAsksForAFirstStart) {
     EXPECT_EQ(readText(userReg), "WINE REGISTRY Version 2\n\n[Software\\\\Wine\\\\DllOverrides] 1702688760\n"
                                  "\"winhttp\"=\"native,builtin\"\n");
     EXPECT_NE(call("GameState", R"(["g"])").find(R"("bepinex":true,"modsEnabled":true,)"), std::string::npos);
-    EXPECT_NE(call("GameState", R"(["g"])").find(R"("proton":"ready"})"), std::string::npos);
+    EXPECT_NE(call("GameState", R"(["g"])").find(R"("proton":"ready",)"), std::string::npos);
 
     EXPECT_EQ(call("Install", R"(["h","Ns-Mod"])"), R"("result":["Loader-Pack","Ns-Mod"])");
-    EXPECT_NE(call("GameState", R"(["h"])").find(R"("proton":"first-run"})"), std::string::npos);
+    EXPECT_NE(call("GameState", R"(["h"])").find(R"("proton":"first-run",)"), std::string::npos);
     EXPECT_FALSE(fs::exists(steam + "/steamapps/compatdata/481"));
     EXPECT_EQ(call("Launch", R"(["h"])"), R"("result":null)");
     EXPECT_EQ(session->finish(), 0);

@@ -12,7 +12,8 @@
 #include <httplib.h>
 
 #include "app_fixture.h"
-#include "install/manifest.h"
+#include "application/folder_claims.h"
+#include "base/manifest.h"
 #include "offer/partner_server.h"
 #include "offer/partner_task.h"
 #include "zip_builder.h"
@@ -52,6 +53,7 @@ protected:
     }
     std::string error(const Result<std::vector<std::string>>& r) { return r ? "no error" : r.error().message(); }
     std::string error(const Result<void>& r) { return r ? "no error" : r.error().message(); }
+    std::string error(const Result<std::string>& r) { return r ? "no error" : r.error().message(); }
 
     std::string other = temp / "second game";
 };
@@ -95,28 +97,83 @@ TEST_F(InstallTest, AnExtractionFailureDeletesTheArchive) {
     EXPECT_TRUE(loadManifest(folder).Packages.empty());
 }
 
-// One install at a time for all games; an uninstall is refused only while an
-// install rewrites the same folder's manifest.
-// An update whose new archive turns out broken has already removed the old
-// version: the manifest must not go on listing its files.
-TEST_F(InstallTest, AFailedUpdateLeavesAManifestListingOnlyWhatIsThere) {
-    writeText(folder + "/BepInEx/plugins/Ns-Bad/Old.dll", "old");
-    writeText(folder + "/BepInEx/config/Bad.cfg", "edited");
-    writeText(folder + "/BepInEx/dravna.json", R"({"packages":{"Ns-Bad":{"version":"0.9.0","explicit":true,
-        "files":["BepInEx/plugins/Ns-Bad/Old.dll","BepInEx/config/Bad.cfg"],"dirs":["BepInEx/plugins/Ns-Bad"]}}})");
-    repo.add({"Ns", "Bad", "1.0.0", {}, "this is no zip file"});
-    EXPECT_EQ(error(app.Install("g", "Ns-Bad")), "архив повреждён: это не zip-архив");
-    Manifest m = loadManifest(folder);
-    EXPECT_EQ(m.Packages["Ns-Bad"].Files, List<std::string>{"BepInEx/config/Bad.cfg"});
-    EXPECT_TRUE(m.Packages["Ns-Bad"].Explicit);
-    EXPECT_FALSE(fs::exists(folder + "/BepInEx/plugins/Ns-Bad"));
-    EXPECT_EQ(readText(folder + "/BepInEx/config/Bad.cfg"), "edited");
-    // The next install finishes the update.
-    repo.add({"Ns", "Bad", "1.0.0", {}, zipBytes({{"plugins/Bad.dll", "new"}})});
+// An update whose new archive turns out broken leaves the old version exactly
+// as it was, files and record, and nothing of the new one.
+TEST_F(InstallTest, AFailedUpdateLeavesTheOldVersionWhole) {
+    const std::string crc(1000, 'A');
+    std::string badCrc = zipBytes({{"plugins/Fine.dll", "fine"}, {"plugins/Bad.dll", crc, true}});
+    badCrc[badCrc.find(crc) + 500] = 'B';
+    const std::string manifest = R"({"packages":{"Ns-Bad":{"version":"0.9.0","explicit":true,
+        "files":["BepInEx/plugins/Ns-Bad/Old.dll","BepInEx/config/Bad.cfg","BepInEx/patchers/Ns-Bad/P.dll"],
+        "dirs":["BepInEx/patchers/Ns-Bad","BepInEx/plugins/Ns-Bad"]}}})";
+    const struct {
+        std::string archive, error;
+    } cases[] = {
+        {"this is no zip file", "архив повреждён: это не zip-архив"},
+        {badCrc, "архив повреждён: BepInEx/plugins/Ns-Bad/Bad.dll: не совпадает контрольная сумма"},
+        {zipBytes({{"plugins/Fine.dll", "fine"}, {"config/../../winhttp.dll", "evil"}}),
+         "недопустимый путь в архиве: config/../../winhttp.dll"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        writeText(folder + "/BepInEx/plugins/Ns-Bad/Old.dll", "old");
+        writeText(folder + "/BepInEx/patchers/Ns-Bad/P.dll", "patcher");
+        writeText(folder + "/BepInEx/config/Bad.cfg", "edited");
+        writeText(folder + "/BepInEx/dravna.json", manifest);
+        repo.add({"Ns", "Bad", "1.0.0", {}, c.archive});
+        EXPECT_EQ(error(app.Install("g", "Ns-Bad")), c.error);
+        EXPECT_EQ(readText(folder + "/BepInEx/dravna.json"), manifest);
+        EXPECT_EQ(readText(folder + "/BepInEx/plugins/Ns-Bad/Old.dll"), "old");
+        EXPECT_EQ(readText(folder + "/BepInEx/patchers/Ns-Bad/P.dll"), "patcher");
+        EXPECT_EQ(readText(folder + "/BepInEx/config/Bad.cfg"), "edited");
+        EXPECT_FALSE(fs::exists(folder + "/BepInEx/plugins/Ns-Bad/Fine.dll"));
+        EXPECT_FALSE(fs::exists(folder + "/winhttp.dll"));
+        EXPECT_FALSE(fs::exists(folder + "/BepInEx/.dravna-staging"));
+        EXPECT_TRUE(leftovers().empty());
+    }
+    // A good archive replaces the old version whole; edited configuration stays.
+    repo.add({"Ns", "Bad", "1.0.0", {}, zipBytes({{"plugins/Bad.dll", "new"}, {"config/Bad.cfg", "default"}})});
     EXPECT_EQ(error(app.Install("g", "Ns-Bad")), "no error");
-    EXPECT_EQ(loadManifest(folder).Packages["Ns-Bad"].Files, List<std::string>{"BepInEx/plugins/Ns-Bad/Bad.dll"});
+    const Manifest m = loadManifest(folder);
+    EXPECT_EQ(m.Packages.at("Ns-Bad").Files, List<std::string>{"BepInEx/plugins/Ns-Bad/Bad.dll"});
+    EXPECT_EQ(m.Packages.at("Ns-Bad").Version, "1.0.0");
+    EXPECT_TRUE(m.Packages.at("Ns-Bad").Explicit);
+    EXPECT_FALSE(fs::exists(folder + "/BepInEx/plugins/Ns-Bad/Old.dll"));
+    EXPECT_FALSE(fs::exists(folder + "/BepInEx/patchers/Ns-Bad"));
+    EXPECT_EQ(readText(folder + "/BepInEx/config/Bad.cfg"), "edited");
+    EXPECT_FALSE(fs::exists(folder + "/BepInEx/.dravna-staging"));
 }
 
+// What a killed install left in the staging folder: a switch that had begun
+// is finished by the next operation on the folder, anything else removed.
+TEST_F(InstallTest, TheNextOperationFinishesOrRemovesWhatAKilledSwitchLeft) {
+    const std::string staging = folder + "/BepInEx/.dravna-staging";
+    writeText(folder + "/BepInEx/plugins/Ns-A/Old.dll", "old");
+    writeText(folder + "/BepInEx/dravna.json", R"({"packages":{"Ns-A":{"version":"0.9.0","explicit":true,
+        "files":["BepInEx/plugins/Ns-A/Old.dll"],"dirs":["BepInEx/plugins/Ns-A"]}}})");
+    // Ns-A's switch began: its record is written, one file already moved.
+    writeText(staging + "/Ns-A/old.json", R"({"version":"0.9.0","explicit":true,
+        "files":["BepInEx/plugins/Ns-A/Old.dll"],"dirs":["BepInEx/plugins/Ns-A"]})");
+    writeText(staging + "/Ns-A/new.json", R"({"version":"1.0.0","explicit":true,
+        "files":["BepInEx/plugins/Ns-A/A.dll","BepInEx/plugins/Ns-A/B.dll"],"dirs":["BepInEx/plugins/Ns-A"]})");
+    writeText(staging + "/Ns-A/placing", "");
+    writeText(folder + "/BepInEx/plugins/Ns-A/A.dll", "a");
+    writeText(staging + "/Ns-A/files/BepInEx/plugins/Ns-A/B.dll", "b");
+    // Ns-B was cut off while unpacking.
+    writeText(staging + "/Ns-B/files/BepInEx/plugins/Ns-B/half.dll", "ha");
+    EXPECT_EQ(error(app.Uninstall("g", "Ns-B")), "мод не установлен через Дравну");
+    EXPECT_FALSE(fs::exists(staging));
+    EXPECT_EQ(readText(folder + "/BepInEx/plugins/Ns-A/B.dll"), "b");
+    EXPECT_EQ(readText(folder + "/BepInEx/plugins/Ns-A/A.dll"), "a");
+    const Manifest m = loadManifest(folder);
+    EXPECT_EQ(m.Packages.at("Ns-A").Version, "1.0.0");
+    EXPECT_EQ(m.Packages.at("Ns-A").Files,
+              (List<std::string>{"BepInEx/plugins/Ns-A/A.dll", "BepInEx/plugins/Ns-A/B.dll"}));
+    EXPECT_FALSE(fs::exists(folder + "/BepInEx/plugins/Ns-B"));
+}
+
+// One install at a time for all games; an uninstall is refused only while an
+// install rewrites the same folder's manifest.
 TEST_F(InstallTest, OneInstallAtATimeAndNoUninstallInTheFolderItWrites) {
     addPackage("Slow");
     addPackage("Other");
@@ -266,6 +323,26 @@ TEST_F(InstallTest, OverlappingCallsOnTwoGamesKeepManifestsTrue) {
     EXPECT_TRUE(saved.YandexNever);
     EXPECT_EQ(saved.Folders.size(), 4u);
 }
+
+#ifndef _WIN32
+// One folder reached through a link is one folder: no Uninstall beside an
+// Install of it.
+TEST(FolderClaims, CompareTheFolderNotItsSpelling) {
+    TempDir temp;
+    fs::create_directories(temp / "Steam/common/Game");
+    fs::create_directory_symlink(temp / "Steam", temp / "link");
+    FolderClaims claims;
+    auto install = claims.forInstall(temp / "Steam/common/Game");
+    ASSERT_TRUE(install);
+    for (const std::string& other : {temp / "link/common/Game", temp / "link/common/../common/Game/",
+                                     temp / "Steam/./common/Game"}) {
+        auto uninstall = claims.forUninstall(other);
+        ASSERT_FALSE(uninstall) << other;
+        EXPECT_EQ(uninstall.error().message(), "дождитесь окончания установки в этой игре");
+    }
+    EXPECT_TRUE(claims.forUninstall(temp / "Steam/common"));
+}
+#endif
 
 TEST_F(InstallTest, TheBusyFlagIsClearedOnFailure) {
     EXPECT_EQ(error(app.Install("g", "NoDash")), "неверное имя пакета \"NoDash\"");

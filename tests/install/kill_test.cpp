@@ -8,17 +8,18 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <re2/re2.h>
 
-#include "core/json.h"
-#include "core/records.h"
+#include "base/json.h"
+#include "base/manifest.h"
+#include "base/records.h"
 #include "fake_repo.h"
 #include "game_rules.h"
-#include "install/manifest.h"
 #include "install/remove.h"
 #include "support/call_session.h"
 #include "zip_builder.h"
@@ -31,7 +32,8 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 // Ns-Top needs A, B and the loader; A needs C and D. An older C that the
-// user once asked for is installed already, so one package is an update.
+// user once asked for is installed already, with files in several routes, so
+// one package is an update.
 const std::vector<std::string> kPackages = {"Top", "A", "B", "C", "D"};
 constexpr int kKills = 30;
 
@@ -40,8 +42,19 @@ std::vector<ZipEntry> pluginFiles(const std::string& name) {
     for (int i = 0; i < 16; ++i)
         files.push_back({"plugins/" + name + "/part" + std::to_string(i) + ".dll", name + " part " + std::to_string(i)});
     files.push_back({"config/" + name + ".cfg", "[" + name + "]\nsetting=1\n"});
+    if (name == "C") {
+        files.push_back({"Wrap/patchers/CPatch.dll", "C patcher 1.0"});
+        files.push_back({"C.Hooks.mm.dll", "C hooks 1.0"});
+    }
     return files;
 }
+
+// The version of C installed before each run.
+const std::map<std::string, std::string> kOldC = {
+    {"BepInEx/plugins/Ns-C/Old.dll", "C 0.9"},
+    {"BepInEx/patchers/Ns-C/OldPatch.dll", "C patcher 0.9"},
+    {"BepInEx/monomod/Ns-C/Old.mm.dll", "C hooks 0.9"},
+};
 
 // Every file under a game folder with its bytes, by path relative to it;
 // the manifest goes by comparableManifest.
@@ -130,10 +143,11 @@ protected:
     World world(const std::string& name) {
         World w{fs::path(temp.path()) / name};
         writeText((w.game() / "Game.exe").string(), "MZ");
-        writeText((w.game() / "BepInEx/plugins/Ns-C/Old.dll").string(), "C 0.9");
+        for (const auto& [file, text] : kOldC) writeText((w.game() / file).string(), text);
         writeText((w.game() / "BepInEx/config/C.cfg").string(), "[C]\nsetting=0\n");
         writeText((w.game() / "BepInEx/dravna.json").string(), R"({"packages":{"Ns-C":{"version":"0.9.0","explicit":true,
-            "files":["BepInEx/plugins/Ns-C/Old.dll","BepInEx/config/C.cfg"],"dirs":["BepInEx/plugins/Ns-C"]}}})");
+            "files":["BepInEx/plugins/Ns-C/Old.dll","BepInEx/patchers/Ns-C/OldPatch.dll","BepInEx/monomod/Ns-C/Old.mm.dll",
+            "BepInEx/config/C.cfg"],"dirs":["BepInEx/monomod/Ns-C","BepInEx/patchers/Ns-C","BepInEx/plugins/Ns-C"]}}})");
         writeText((w.data() / "state.json").string(), R"({"folders":{"g":)" + encodeJson(w.game().string()) + "}}");
         return w;
     }
@@ -187,6 +201,7 @@ protected:
         return out;
     }
 
+    fs::path reference_;  // the game folder of the uninterrupted install
     TempDir temp;
     FakeRepo repo;
     LoopbackServer catalogue;
@@ -233,7 +248,9 @@ TEST_F(KillTest, AnInstallKilledAnywhereLeavesWhatTheNextInstallFinishes) {
 
     const std::vector<Moment> plan = moments(marks, took);
     ASSERT_EQ(plan.size(), size_t(kKills));
-    int cut = 0, leftTemporaries = 0, leftArchives = 0;
+    int cut = 0, leftTemporaries = 0, leftArchives = 0, leftStaging = 0;
+    std::map<std::string, int> versionsOfC;
+    reference_ = reference.game();
     std::map<std::string, int> phases;  // kills by the last progress text's first word
     for (int i = 0; i < kKills; ++i) {
         SCOPED_TRACE("kill " + std::to_string(i) + " after \"" + plan[i].anchor + "\" + " +
@@ -267,9 +284,44 @@ TEST_F(KillTest, AnInstallKilledAnywhereLeavesWhatTheNextInstallFinishes) {
             ++leftArchives;
         }
         leftTemporaries += int(temporaries(w.game()).size() + temporaries(w.data()).size());
+        // A younger temporary may be another instance's write in progress.
+        for (const auto& file : temporaries(w.game()))
+            fs::last_write_time(w.game() / file, fs::file_time_type::clock::now() - std::chrono::minutes(2));
+        for (const auto& file : temporaries(w.data()))
+            fs::last_write_time(w.data() / file, fs::file_time_type::clock::now() - std::chrono::minutes(2));
 
+        // The next start finishes or removes what was staged: C is then the
+        // old version or the new one, whole and recorded, and every file of
+        // a package on disk is recorded.
+        if (fs::exists(w.game() / "BepInEx/.dravna-staging")) ++leftStaging;
         slow(false);
         auto session = start(w);
+        EXPECT_NE(session->call("GameState", R"(["g"])").find(R"("result":{)"), std::string::npos);
+        EXPECT_FALSE(fs::exists(w.game() / "BepInEx/.dravna-staging"));
+        const Manifest after = loadManifest(w.game().string());
+        const InstalledPkg& c = after.Packages.at("Ns-C");
+        ++versionsOfC[c.Version];
+        if (c.Version == "0.9.0") {
+            for (const auto& [file, text] : kOldC) EXPECT_EQ(readText((w.game() / file).string()), text) << file;
+            EXPECT_FALSE(fs::exists(w.game() / "BepInEx/plugins/Ns-C/part0.dll"));
+        } else {
+            EXPECT_EQ(c.Version, "1.0.0");
+            for (const auto& [file, text] : kOldC) EXPECT_FALSE(fs::exists(w.game() / file)) << file;
+            const auto reference = loadManifest(reference_.string()).Packages.at("Ns-C").Files;
+            EXPECT_EQ(c.Files, reference);
+        }
+        std::set<std::string> listed;
+        for (const auto& [name, pkg] : after.Packages)
+            for (const auto& file : pkg.Files) {
+                listed.insert(file);
+                EXPECT_TRUE(fs::exists(w.game() / file)) << name << ": " << file;
+            }
+        for (const auto& [file, text] : snapshot(w.game())) {
+            if (file == "Game.exe" || keptOnRemoval(file) || file == "doorstop_config.ini") continue;
+            EXPECT_TRUE(listed.contains(file)) << "not recorded: " << file;
+        }
+
+        // Then the same session finishes the install.
         EXPECT_NE(session->call("Install", R"(["g","Ns-Top"])").find(R"("result":[)"), std::string::npos);
         EXPECT_EQ(session->finish(), 0);
         EXPECT_EQ(snapshot(w.game()), expectedFiles);
@@ -283,7 +335,10 @@ TEST_F(KillTest, AnInstallKilledAnywhereLeavesWhatTheNextInstallFinishes) {
     EXPECT_GE(cut, kKills * 4 / 5);
     std::cout << "[ kills ] " << cut << " cut the install short, after:";
     for (const auto& [word, n] : phases) std::cout << " " << word << " " << n;
-    std::cout << "; left behind: " << leftArchives << " archives, " << leftTemporaries << " temporary siblings; "
+    std::cout << "; C then at";
+    for (const auto& [version, n] : versionsOfC) std::cout << " " << version << " " << n;
+    std::cout << "; left behind: " << leftArchives << " archives, " << leftTemporaries << " temporary siblings, "
+              << leftStaging << " staging folders; "
               << std::chrono::duration_cast<milliseconds>(Clock::now() - testBegun).count() << " ms in all\n";
 }
 

@@ -1,6 +1,10 @@
-#include "install/manifest.h"
+#include "base/manifest.h"
 
+#include <chrono>
 #include <filesystem>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +65,8 @@ TEST(Manifest, SavesTheExactFileForm) {
     a.Files.add("BepInEx/plugins/A-B/a.dll");
     a.Files.add("BepInEx/config/a & <b>.cfg");
     a.Dirs.add("BepInEx/plugins/A-B");
+    a.Enabled = false;
+    a.Deps.add("C-D");
     m.Packages["A-B"] = a;
     m.Packages["a-b"] = package("2", "2026-03-01T09:00:00Z", false);  // another package, not the same
     ASSERT_TRUE(saveManifest(game.path(), m));
@@ -78,14 +84,20 @@ TEST(Manifest, SavesTheExactFileForm) {
         "    \"BepInEx/plugins/A-B\"\n"
         "   ],\n"
         "   \"explicit\": true,\n"
-        "   \"installed\": \"2026-03-01T12:00:00.5+03:00\"\n"
+        "   \"installed\": \"2026-03-01T12:00:00.5+03:00\",\n"
+        "   \"enabled\": false,\n"
+        "   \"deps\": [\n"
+        "    \"C-D\"\n"
+        "   ]\n"
         "  },\n"
         "  \"a-b\": {\n"
         "   \"version\": \"2\",\n"
         "   \"files\": null,\n"
         "   \"dirs\": null,\n"
         "   \"explicit\": false,\n"
-        "   \"installed\": \"2026-03-01T09:00:00Z\"\n"
+        "   \"installed\": \"2026-03-01T09:00:00Z\",\n"
+        "   \"enabled\": true,\n"
+        "   \"deps\": null\n"
         "  }\n"
         " }\n"
         "}";
@@ -103,11 +115,12 @@ TEST(Manifest, SavesTheExactFileForm) {
 TEST(Manifest, EmptyListsReadBackStayEmptyListsAndAnEmptyManifestIsAnEmptyObject) {
     test::TempDir game;
     test::writeText(manifestPath(game.path()),
-                    R"({"packages":{"X-Y":{"version":"3","files":[],"dirs":null,"installed":"2026-01-02T03:04:05Z"}},"extra":1})");
+                    R"({"packages":{"X-Y":{"version":"3","files":[],"dirs":null,"installed":"2026-01-02T03:04:05Z","deps":[]}},"extra":1})");
     ASSERT_TRUE(saveManifest(game.path(), loadManifest(game.path())));
     EXPECT_EQ(test::readText(manifestPath(game.path())),
               "{\n \"packages\": {\n  \"X-Y\": {\n   \"version\": \"3\",\n   \"files\": [],\n   \"dirs\": null,\n"
-              "   \"explicit\": false,\n   \"installed\": \"2026-01-02T03:04:05Z\"\n  }\n }\n}");
+              "   \"explicit\": false,\n   \"installed\": \"2026-01-02T03:04:05Z\",\n   \"enabled\": true,\n"
+              "   \"deps\": []\n  }\n }\n}");
     ASSERT_TRUE(saveManifest(game.path(), Manifest{}));
     EXPECT_EQ(test::readText(manifestPath(game.path())), "{\n \"packages\": {}\n}");
 }
@@ -127,11 +140,18 @@ TEST(Manifest, SavingReplacesTheFileWholeAndLeavesNothingElse) {
     first.Packages["A-B"] = package("1", "2026-03-01T09:00:00Z", true);
     ASSERT_TRUE(saveManifest(game.path(), first));
     const std::string before = test::readText(manifestPath(game.path()));
-    // The old file keeps its bytes under a second name only if the new manifest
-    // went to a new file that was renamed over it.
-    fs::create_hard_link(manifestPath(game.path()), game / "old.json");
+    // A new file renamed over the old one: the name leads to another file.
+#ifndef _WIN32
+    struct stat old {};
+    ASSERT_EQ(::stat(manifestPath(game.path()).c_str(), &old), 0);
+#endif
     ASSERT_TRUE(saveManifest(game.path(), Manifest{}));
-    EXPECT_EQ(test::readText(game / "old.json"), before);
+#ifndef _WIN32
+    struct stat now {};
+    ASSERT_EQ(::stat(manifestPath(game.path()).c_str(), &now), 0);
+    EXPECT_NE(now.st_ino, old.st_ino);
+#endif
+    EXPECT_NE(before, test::readText(manifestPath(game.path())));
     EXPECT_EQ(test::readText(manifestPath(game.path())), "{\n \"packages\": {}\n}");
     EXPECT_EQ(std::distance(fs::directory_iterator(game / "BepInEx"), fs::directory_iterator()), 1);
 }
@@ -143,12 +163,55 @@ TEST(Manifest, LoadingRemovesTheTemporaryOfAKilledSave) {
     const std::string bepinex = dir / "BepInEx";
     test::writeText(bepinex + "/dravna.json", R"({"packages":{"Ns-A":{"version":"1.0.0"}}})");
     test::writeText(bepinex + "/dravna.json.tmp-482913-7", R"({"packages":{"Ns-A":{"ver)");
+    test::setWriteTime(bepinex + "/dravna.json.tmp-482913-7",
+                       fs::file_time_type::clock::now() - std::chrono::seconds(61));
     test::writeText(bepinex + "/dravna.json.tmp-notes", "mine");
     test::writeText(bepinex + "/LogOutput.log.tmp-1-2", "the loader's");
     EXPECT_EQ(loadManifest(dir.path()).Packages["Ns-A"].Version, "1.0.0");
     EXPECT_FALSE(fs::exists(bepinex + "/dravna.json.tmp-482913-7"));
     EXPECT_TRUE(fs::exists(bepinex + "/dravna.json.tmp-notes"));
     EXPECT_TRUE(fs::exists(bepinex + "/LogOutput.log.tmp-1-2"));
+}
+
+// A damaged manifest is the only record of what was installed: every entry
+// that decodes stays, and the first save keeps the original beside it.
+TEST(Manifest, ADamagedManifestKeepsWhatDecodesAndACopyOfItself) {
+    const struct {
+        const char* name;
+        const char* text;
+        std::vector<std::string> kept;
+    } cases[] = {
+        {"an entry of a wrong type",
+         R"({"packages":{"A-A":{"version":"1"},"B-B":{"version":5},"C-C":{"version":"3","files":["x"]}}})",
+         {"A-A", "C-C"}},
+        {"a wrong list inside an entry", R"({"packages":{"A-A":{"files":"x"},"C-C":{"version":"3"}}})", {"C-C"}},
+        {"a syntax error", R"({"packages":{"A-A":{"version":"1"},,}})", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir game;
+        const std::string path = manifestPath(game.path());
+        test::writeText(path, c.text);
+        Manifest m = loadManifest(game.path());
+        std::vector<std::string> names;
+        for (const auto& [name, pkg] : m.Packages) names.push_back(name);
+        EXPECT_EQ(names, c.kept);
+        m.Packages["N-N"].Version = "1";
+        ASSERT_TRUE(saveManifest(game.path(), m));
+        ASSERT_TRUE(saveManifest(game.path(), m));
+        std::vector<std::string> copies;
+        for (const auto& e : fs::directory_iterator(game / "BepInEx"))
+            if (e.path().filename() != "dravna.json") copies.push_back(e.path().filename().string());
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_TRUE(copies[0].starts_with("dravna.json.damaged-")) << copies[0];
+        EXPECT_EQ(test::readText(game / ("BepInEx/" + copies[0])), c.text);
+        EXPECT_EQ(loadManifest(game.path()).Packages.size(), c.kept.size() + 1);
+        // A later damage never overwrites the earlier copy.
+        test::writeText(path, "{");
+        ASSERT_TRUE(saveManifest(game.path(), m));
+        EXPECT_EQ(test::readText(game / ("BepInEx/" + copies[0])), c.text);
+        EXPECT_EQ(std::distance(fs::directory_iterator(game / "BepInEx"), fs::directory_iterator()), 3);
+    }
 }
 
 TEST(Manifest, AFolderThatCannotBeMadeIsTheError) {

@@ -73,6 +73,20 @@ TEST(PlaceFile, FirstRouteMatchWinsAndTheLastDefaultRule) {
     expectPlacements(g, {{"docs/x.txt", "Def2/docs/x.txt", "", true}});
 }
 
+// Authors wrap their files in a folder of their own: the outermost folder
+// named like a route decides, at any depth.
+TEST(PlaceFile, ARouteFolderCountsAtAnyDepth) {
+    expectPlacements(widgetGame(), {
+        {"SomeFolder/patchers/X.dll", "BepInEx/patchers/Author-Widget/X.dll", "BepInEx/patchers/Author-Widget", false},
+        {"SomeFolder/config/x.cfg", "BepInEx/config/x.cfg", "", true},
+        {"Wrap/BepInEx/plugins/Sub/a.dll", kPlugins + "/Sub/a.dll", kPlugins, false},
+        {"a/b/monomod/c/X.mm.dll", kMonomod + "/c/X.mm.dll", kMonomod, false},
+        // The outermost wins; the file's own name is no folder.
+        {"plugins/x/config/y.cfg", kPlugins + "/x/config/y.cfg", kPlugins, false},
+        {"Wrap/config", kPlugins + "/Wrap/config", kPlugins, false},
+    });
+}
+
 TEST(PlaceFile, WithoutRulesEverythingGoesToTheFallback) {
     expectPlacements(Game{}, {
         {"a/b/c.dll", kPlugins + "/a/b/c.dll", kPlugins, false},

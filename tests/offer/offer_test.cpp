@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "core/app.h"
+#include "application/app.h"
 #include "offer/browser.h"
 #include "offer/decision.h"
 #include "partner_server.h"
@@ -29,7 +29,7 @@ TEST(OfferDecision, NeverInstalledAndLinkRules) {
         Offer offer;
     };
     const std::string link = "https://download.yandex.ru/Yandex.exe";
-    const ServiceConfig secure{.YandexLink = link};
+    const ServiceConfig secure{.YandexLink = link, .Cdns = {}};
     const std::vector<Case> cases{
         {"never", true, {}, secure, false, {}},
         {"installed", false, {dir / "nothing.exe", dir / "browser.exe"}, secure, false, {}},

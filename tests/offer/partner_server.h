@@ -12,7 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/http.h"
+#include "base/http.h"
+#include "offer/download.h"
 #include "support/test_support.h"
 
 namespace dravna::test {

@@ -1,9 +1,9 @@
-#include "platform/page/bridge_protocol.h"
+#include "page/bridge_protocol.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/linux/window/page_scheme.h"
-#include "platform/page/page_content.h"
+#include "page/page_content.h"
+#include "shells/gtk/page_scheme.h"
 #include "support/test_support.h"
 
 namespace dravna {

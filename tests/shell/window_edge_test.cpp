@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/page/window_script.h"
+#include "page/window_script.h"
 
 namespace dravna {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <httplib.h>
 
-#include "core/files.h"
+#include "base/files.h"
 #include "offer/signature.h"
 #include "platform/paths.h"
 #ifdef _WIN32

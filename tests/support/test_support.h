@@ -3,6 +3,7 @@
 // Shared test helpers: temporary folders, fake machine facilities, a
 // loopback server and the dravna-call runner.
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -22,6 +23,16 @@ class Server;
 }
 
 namespace dravna::test {
+
+// Sanitizer builds run several times slower, most of all on a busy machine:
+// a test's time limits go through this one factor (tests/CMakeLists.txt).
+#ifndef DRAVNA_TIME_SCALE
+#define DRAVNA_TIME_SCALE 1
+#endif
+template <class Rep, class Period>
+constexpr std::chrono::duration<Rep, Period> scaled(std::chrono::duration<Rep, Period> limit) {
+    return limit * DRAVNA_TIME_SCALE;
+}
 
 // A fresh folder, deleted with everything in it at the end of the test.
 // Paths under it are joined by the machine's own rules, as the program

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/files.h"
+#include "base/files.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
 #include "support/test_support.h"

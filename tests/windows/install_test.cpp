@@ -3,8 +3,8 @@
 #include <httplib.h>
 #include <zip.h>
 
-#include "core/files.h"
-#include "core/json.h"
+#include "base/files.h"
+#include "base/json.h"
 #include "platform/paths.h"
 #include "support/test_support.h"
 #include "windows/harness_session.h"

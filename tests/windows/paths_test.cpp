@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/files.h"
+#include "base/files.h"
 #include "discovery/probes.h"
 #include "platform/paths.h"
 #include "support/test_support.h"
@@ -20,10 +20,10 @@ TEST(WindowsPaths, JoinedPathsNameTheRealEntries) {
     ASSERT_TRUE(makeDirs(nativeJoin({game, "Folder.exe"})));
 
     EXPECT_EQ(nativeJoin({"C:/Games//", "Моя игра\\.\\x\\..", "BepInEx\\"}), "C:\\Games\\Моя игра\\BepInEx");
-    EXPECT_TRUE(dirExists(nativeJoin({dir.path(), "Steam Library/steamapps\\\\common/./x/..", "Моя игра\\BepInEx\\core\\"})));
-    EXPECT_FALSE(dirExists(nativeJoin({game, "Игра.exe"})));
-    EXPECT_TRUE(fileExists(nativeJoin({game, "Игра.exe"})));
-    EXPECT_FALSE(fileExists(nativeJoin({game, "BepInEx"})));
+    EXPECT_TRUE(isDirectory(nativeJoin({dir.path(), "Steam Library/steamapps\\\\common/./x/..", "Моя игра\\BepInEx\\core\\"})));
+    EXPECT_FALSE(isDirectory(nativeJoin({game, "Игра.exe"})));
+    EXPECT_TRUE(isRegularEntry(nativeJoin({game, "Игра.exe"})));
+    EXPECT_FALSE(isRegularEntry(nativeJoin({game, "BepInEx"})));
     // The file system compares names without regard to case; a folder is no executable.
     EXPECT_TRUE(hasExe(game, {"missing.exe", "ИГРА.EXE"}));
     EXPECT_FALSE(hasExe(game, {"Folder.exe"}));
@@ -48,8 +48,8 @@ TEST(WindowsPaths, LongPathsWork) {
     ASSERT_TRUE(makeDirs(deep));
     ASSERT_TRUE(writeFileAtomic(file, "one"));
     ASSERT_TRUE(writeFileAtomic(file, "two"));
-    EXPECT_TRUE(dirExists(deep));
-    EXPECT_TRUE(fileExists(file));
+    EXPECT_TRUE(isDirectory(deep));
+    EXPECT_TRUE(isRegularEntry(file));
     EXPECT_EQ(readFile(file).value_or(""), "two");
 }
 

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "core/files.h"
+#include "base/files.h"
 #include "discovery/running.h"
 #include "offer/signature.h"
 #include "platform/processes.h"

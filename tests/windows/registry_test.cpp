@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "core/files.h"
+#include "base/files.h"
 #include "discovery/steam.h"
 #include "platform/processes.h"
 #include "platform/registry.h"

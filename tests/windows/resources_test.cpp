@@ -4,7 +4,7 @@
 #include <cstring>
 #include <set>
 
-#include "core/files.h"
+#include "base/files.h"
 #include "platform/windows/system/windows_system.h"
 #include "windows/windows_support.h"
 

@@ -3,7 +3,7 @@
 #include <sstream>
 #include <thread>
 
-#include "core/files.h"
+#include "base/files.h"
 
 namespace dravna::test {
 

@@ -1,5 +1,8 @@
 import { useEffect, useRef } from 'preact/hooks';
+import { useConfigs } from '../lib/configEditor';
 import { useActions, usePage } from '../lib/page';
+import { useSelect } from '../lib/useStore';
+import { ConfigEditor } from './ConfigEditor';
 import { selectedGame } from '../lib/state';
 import { ErrorScreen } from './ErrorScreen';
 import { GameList } from './GameList';
@@ -8,6 +11,7 @@ import { ImportDialog } from './ImportDialog';
 import { LoadingScreen } from './LoadingScreen';
 import { ModDetails } from './ModDetails';
 import { OfferDialog } from './OfferDialog';
+import { QuestionDialog } from './QuestionDialog';
 import { ShareDialog } from './ShareDialog';
 import { TitleBar } from './TitleBar';
 import { Toast } from './Toast';
@@ -19,10 +23,12 @@ interface Props {
 
 export function App({ contentRef }: Props) {
   const actions = useActions();
-  const [starting, loadError, game, openMod, importOpen, offerOpen, shareCode] = usePage(
+  const [starting, loadError, game, openMod, importOpen, offerOpen, shareCode, question] = usePage(
     (s) =>
-      [s.loading && s.games.length === 0, s.loadError, selectedGame(s), s.openMod, s.importOpen, s.offerDialogOpen, s.shareCode] as const,
+      [s.loading && s.games.length === 0, s.loadError, selectedGame(s), s.openMod, s.importOpen, s.offerDialogOpen, s.shareCode, s.question] as const,
   );
+  const configs = useConfigs();
+  const settingsOpen = useSelect(configs.store, (c) => c.open);
   const ref = useRef<HTMLElement>(null);
   contentRef.current = ref.current;
   useEffect(() => {
@@ -31,9 +37,9 @@ export function App({ contentRef }: Props) {
 
   const open = openMod && game ? openMod : null;
   const importing = importOpen && !!game;
-  const dialog = offerOpen || !!shareCode || importing;
+  const dialog = offerOpen || !!shareCode || importing || !!question;
   // Escape closes the details panel, but not under a dialog: that one takes the key itself.
-  const closable = !!open && !dialog;
+  const closable = !!open && !dialog && !settingsOpen;
   useEffect(() => {
     if (!closable) return;
     const onKey = (e: KeyboardEvent) => {
@@ -48,7 +54,7 @@ export function App({ contentRef }: Props) {
   else if (loadError) screen = <ErrorScreen text={loadError} onRetry={actions.startUp} />;
   else
     screen = (
-      <div class="main" inert={!!open}>
+      <div class="main" inert={!!open || settingsOpen}>
         <GameList />
         <main class="content" ref={ref}>
           {game && <GamePage game={game} />}
@@ -64,14 +70,20 @@ export function App({ contentRef }: Props) {
         {screen}
       </div>
       {open && game && (
-        <div inert={dialog}>
+        <div inert={dialog || settingsOpen}>
           <ModDetails mod={open} gameId={game.id} />
+        </div>
+      )}
+      {settingsOpen && (
+        <div inert={dialog}>
+          <ConfigEditor editor={configs} />
         </div>
       )}
       <Toast />
       {shareCode && <ShareDialog code={shareCode} onClose={actions.closeShare} />}
       {importing && game && <ImportDialog game={game} />}
       {offerOpen && <OfferDialog />}
+      {question && <QuestionDialog question={question} onAnswer={actions.answerQuestion} />}
     </>
   );
 }

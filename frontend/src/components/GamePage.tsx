@@ -1,4 +1,6 @@
 import { useMemo } from 'preact/hooks';
+import { offLast } from '../lib/deps';
+import { useConfigs } from '../lib/configEditor';
 import { shownMods } from '../lib/mods';
 import { useActions, usePage } from '../lib/page';
 import { canInstall, installedMap, stillPending } from '../lib/state';
@@ -7,12 +9,15 @@ import { ErrorScreen } from './ErrorScreen';
 import { Hero } from './Hero';
 import { InstalledBar } from './InstalledBar';
 import { ModGrid, Skeleton } from './ModGrid';
+import { ReportNotice } from './ReportNotice';
 import { ToolRow } from './ToolRow';
 import './GamePage.css';
 
 export function GamePage({ game }: { game: Game }) {
   const actions = useActions();
-  const [mods, tab, query, libraries, visibleCount, loading, error, installingPkg, installed, answered, installable] =
+  const configs = useConfigs();
+  const bepinex = usePage((s) => !!s.gameState?.bepinex);
+  const [mods, tab, query, libraries, visibleCount, loading, error, installingPkg, installed, answered, installable, gameState] =
     usePage(
       (s) =>
         [
@@ -28,13 +33,14 @@ export function GamePage({ game }: { game: Game }) {
           // As answered: the pending ones would be a fresh list at every look.
           s.updates,
           canInstall(s),
+          s.gameState,
         ] as const,
     );
   const updates = useMemo(() => stillPending(answered, installed), [answered, installed]);
-  const shown = useMemo(
-    () => shownMods(mods, { tab, query, libraries, installed }),
-    [mods, tab, query, libraries, installed],
-  );
+  const shown = useMemo(() => {
+    const list = shownMods(mods, { tab, query, libraries, installed });
+    return tab === 'installed' ? offLast(list, gameState) : list;
+  }, [mods, tab, query, libraries, installed, gameState]);
   let list;
   if (loading) list = <Skeleton />;
   else if (error) list = <ErrorScreen text={error} onRetry={() => actions.selectGame(game.id)} />;
@@ -51,6 +57,8 @@ export function GamePage({ game }: { game: Game }) {
         onInstall={actions.install}
         onUpdate={actions.updateMod}
         onMore={actions.showMore}
+        gameState={gameState}
+        onSwitch={actions.setPackageEnabled}
       />
     );
   else
@@ -62,12 +70,18 @@ export function GamePage({ game }: { game: Game }) {
   return (
     <div class="gamepage">
       <Hero game={game} />
+      <ReportNotice />
       {/* A failed load is no empty catalogue: no tabs with zero counts above the error. */}
       {!error && (
         <ToolRow />
       )}
       {tab === 'installed' && !error && !loading && installable && (
         <InstalledBar game={game} />
+      )}
+      {tab === 'installed' && bepinex && (
+        <button type="button" class="pill small gp-settings" onClick={() => void configs.open(game.id)}>
+          Настройки модов
+        </button>
       )}
       {list}
     </div>

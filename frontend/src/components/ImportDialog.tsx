@@ -72,7 +72,9 @@ export function ImportDialog({ game }: { game: Game }) {
                     Установлен
                   </span>
                 ) : (
-                  <span class="code-mark">Будет установлен</span>
+                  <span class="code-mark">
+                    {list?.off?.includes(n) ? 'Будет установлен выключенным' : 'Будет установлен'}
+                  </span>
                 )}
               </li>
             ))}
@@ -84,7 +86,7 @@ export function ImportDialog({ game }: { game: Game }) {
           type="button"
           class="pill light"
           disabled={missing.length === 0 || busy}
-          onClick={() => onInstall(shown)}
+          onClick={() => onInstall(shown, list?.off ?? [])}
         >
           <Icon name="download" size={18} />
           {shown.length > 0 && missing.length === 0 ? 'Всё уже установлено' : 'Установить всё'}

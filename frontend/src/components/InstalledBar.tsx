@@ -1,4 +1,5 @@
 import { useEffect, useState } from 'preact/hooks';
+import { isDisabled } from '../lib/deps';
 import { useActions, usePage } from '../lib/page';
 import { encodeList } from '../lib/share';
 import { pendingUpdates } from '../lib/state';
@@ -10,14 +11,14 @@ import './InstalledBar.css';
 // The share code is made ahead, so the click can hand it to the clipboard at
 // once: the web views accept a write only while they count the click as the
 // player's gesture.
-function useShareCode(gameId: string, names: string[]): string {
-  const key = names.join('\n');
+function useShareCode(gameId: string, names: string[], off: string[]): string {
+  const key = names.join('\n') + '\0' + off.join('\n');
   const [code, setCode] = useState('');
   useEffect(() => {
     let live = true;
     setCode('');
     if (names.length > 0)
-      encodeList({ gameId, names }).then(
+      encodeList({ gameId, names, off }).then(
         (c) => live && setCode(c),
         () => {},
       );
@@ -34,7 +35,7 @@ export function InstalledBar({ game }: { game: Game }) {
     (s) => [s.gameState, s.installingPkg !== '', pendingUpdates(s).length] as const,
   );
   const names = explicitNames(gameState);
-  const code = useShareCode(game.id, names);
+  const code = useShareCode(game.id, names, names.filter((n) => isDisabled(gameState, n)));
   return (
     <div class="ibar">
       {updates > 0 && (

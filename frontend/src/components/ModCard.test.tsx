@@ -7,7 +7,7 @@ import { ModCard } from './ModCard';
 const mod: Mod = { slug: 's', name: 'MoreCompany', author: 'a', pkg: 'Kovrik-MoreCompany', version: '1.0.0', desc: '', dlText: '1', rarity: 'common', lib: false };
 const update: Update = { name: 'Kovrik-MoreCompany', installed: '0.9.1', latest: '1.0.0', explicit: true };
 
-function card(installedVersion: string, upd: Update | undefined, busy = false) {
+function card(installedVersion: string, upd: Update | undefined, busy = false, on = true) {
   const root = document.createElement('div');
   const pressed: string[] = [];
   render(
@@ -21,6 +21,8 @@ function card(installedVersion: string, upd: Update | undefined, busy = false) {
       onOpen={() => pressed.push('open')}
       onInstall={() => pressed.push('install')}
       onUpdate={() => pressed.push('update')}
+      on={on}
+      onSwitch={(_, next) => pressed.push(next ? 'switch on' : 'switch off')}
     />,
     root,
   );
@@ -46,5 +48,35 @@ describe('mod card state control', () => {
     const busy = card('0.9.1', update, true).root.querySelector<HTMLButtonElement>('.upd');
     expect(busy?.disabled).toBe(true);
     expect(busy?.querySelector('.spin')).not.toBeNull();
+  });
+});
+
+describe('mod card switch', () => {
+  it.each<[string, boolean, string, string]>([
+    ['on', true, 'Включён', 'switch off'],
+    ['off, dimmed', false, 'Выключен', 'switch on'],
+  ])('an installed mod switched %s announces its state', (_, on, text, press) => {
+    const { root, pressed } = card('1.0.0', undefined, false, on);
+    const sw = root.querySelector<HTMLButtonElement>('[role="switch"]')!;
+    expect(sw.getAttribute('aria-checked')).toBe(String(on));
+    expect(sw.getAttribute('aria-label')).toBe(`${text}: MoreCompany`);
+    expect(sw.textContent).toBe(text);
+    expect(root.querySelector('.card')!.classList.contains('off')).toBe(!on);
+    sw.click();
+    expect(pressed).toEqual([press]);
+  });
+
+  it('is not there for the mod loader, which «Моды включены» switches', () => {
+    const root = document.createElement('div');
+    const loader = { ...mod, pkg: 'BepInEx-BepInExPack', name: 'BepInExPack' };
+    render(<ModCard mod={loader} installedVersion="5.4" update={undefined} busy={false} disabled={false} canInstall
+      onOpen={() => {}} onInstall={() => {}} onUpdate={() => {}} on onSwitch={() => {}} />, root);
+    expect(root.querySelector('.badge')).not.toBeNull();
+    expect(root.querySelector('[role="switch"]')).toBeNull();
+  });
+
+  it('is not there for a mod that is not installed, and waits while the mod installs', () => {
+    expect(card('', undefined).root.querySelector('[role="switch"]')).toBeNull();
+    expect(card('1.0.0', undefined, true).root.querySelector<HTMLButtonElement>('[role="switch"]')?.disabled).toBe(true);
   });
 });

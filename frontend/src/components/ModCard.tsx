@@ -1,6 +1,8 @@
 import type { Mod, Update } from '../types';
+import { isLoaderPackage } from '../lib/deps';
 import { cardTag, firstChar, rarityClass, rarityLabel } from '../lib/mods';
 import { Icon } from './Icon';
+import { PackageSwitch } from './PackageSwitch';
 import './ModCard.css';
 
 interface Props {
@@ -14,6 +16,9 @@ interface Props {
   onOpen: (mod: Mod) => void;
   onInstall: (mod: Mod) => void;
   onUpdate: (mod: Mod) => void;
+  // Whether the installed mod is switched on, and its switch.
+  on: boolean;
+  onSwitch: (mod: Mod, on: boolean) => void;
 }
 
 function StateControl({ mod, installedVersion, update, busy, disabled, canInstall, onInstall, onUpdate }: Props) {
@@ -53,11 +58,11 @@ function StateControl({ mod, installedVersion, update, busy, disabled, canInstal
 }
 
 export function ModCard(props: Props) {
-  const { mod, onOpen } = props;
+  const { mod, onOpen, installedVersion, on, busy, disabled, onSwitch } = props;
   const tag = cardTag(mod);
   const rarity = rarityLabel(mod.rarity);
   return (
-    <div class={`card ${rarityClass(mod.rarity)}`}>
+    <div class={`card ${rarityClass(mod.rarity)}${installedVersion && !on ? ' off' : ''}`}>
       <button type="button" class="card-open" aria-label={`Подробнее о ${mod.name}`} onClick={() => onOpen(mod)} />
       <span class="slot">
         {mod.icon ? <img src={mod.icon} alt="" loading="lazy" /> : <span class="head">{firstChar(mod.name)}</span>}
@@ -77,6 +82,9 @@ export function ModCard(props: Props) {
           {tag && <span class="card-tag">{tag}</span>}
         </span>
       </span>
+      {installedVersion && !isLoaderPackage(mod.pkg) && (
+        <PackageSwitch mod={mod} on={on} disabled={busy || disabled} onSwitch={onSwitch} />
+      )}
       <StateControl {...props} />
     </div>
   );

@@ -1,28 +1,52 @@
 import { useEffect, useRef } from 'preact/hooks';
-import type { Mod } from '../types';
+import type { GameState, Mod } from '../types';
 import { longDate } from '../lib/dates';
+import { isDisabled, isLoaderPackage, modNames, neededBy } from '../lib/deps';
 import { dependencyList, rarityClass, rarityLabel } from '../lib/mods';
+import { useConfigs } from '../lib/configEditor';
+import { filesOf } from '../lib/configs';
 import { useActions, usePage } from '../lib/page';
+import { useSelect } from '../lib/useStore';
 import { downloadsNoun } from '../lib/plural';
 import { modUrl } from '../lib/site';
 import { canInstall as installable, installedMap, pendingUpdates } from '../lib/state';
 import { updateOf } from '../lib/updates';
 import { useReturnFocus } from '../lib/useReturnFocus';
 import { Icon } from './Icon';
+import { PackageSwitch } from './PackageSwitch';
 import './ModDetails.css';
 
+// A dependency's state in this game folder.
+function depState(gs: GameState | null, dep: string): string {
+  const name = dep.replace(/-\d+\.\d+\.\d+$/, '').toLowerCase();
+  const installed = Object.keys(gs?.installed ?? {}).find((k) => k.toLowerCase() === name);
+  if (!installed) return 'не установлена';
+  return isDisabled(gs, installed) ? 'выключена' : 'установлена';
+}
+
 export function ModDetails({ mod, gameId }: { mod: Mod; gameId: string }) {
-  const [installedVersion, update, busy, canInstall] = usePage(
+  const [installedVersion, update, busy, canInstall, gameState, mods, held] = usePage(
     (s) =>
       [
         installedMap(s)[mod.pkg] ?? '',
         updateOf(pendingUpdates(s), mod.pkg),
         s.installingPkg === mod.pkg,
         installable(s),
+        s.gameState,
+        s.mods,
+        // Another mod installs: no switch meanwhile.
+        s.installingPkg !== '' && s.installingPkg !== mod.pkg,
       ] as const,
   );
   const { closeDetails: onClose, install: onInstall, updateMod: onUpdate, uninstall: onRemove, openUrl: onOpenAddress } =
     useActions();
+  const { setPackageEnabled: onSwitch } = useActions();
+  const configs = useConfigs();
+  // An installed mod's details ask which config files it has.
+  const hasSettings = useSelect(configs.store, (c) => c.gameId === gameId && filesOf(c.files, mod.pkg).length > 0);
+  useEffect(() => {
+    if (installedVersion) void configs.loadFiles(gameId);
+  }, [mod.pkg, gameId, !!installedVersion]);
   const closeRef = useRef<HTMLButtonElement>(null);
   const panelRef = useRef<HTMLDivElement>(null);
   useReturnFocus();
@@ -32,7 +56,9 @@ export function ModDetails({ mod, gameId }: { mod: Mod; gameId: string }) {
     panelRef.current?.scrollTo(0, 0);
   }, [mod.pkg]);
 
-  const deps = dependencyList(mod.deps);
+  const rawDeps = (mod.deps ?? []).filter((d) => !d.toLowerCase().startsWith('bepinex-bepinexpack'));
+  const deps = dependencyList(rawDeps);
+  const users = installedVersion ? neededBy(gameState, mod.pkg) : [];
   const shots = mod.shots ?? [];
   const rar = rarityLabel(mod.rarity);
   return (
@@ -92,6 +118,14 @@ export function ModDetails({ mod, gameId }: { mod: Mod; gameId: string }) {
                   Установлен · {installedVersion}
                 </span>
               )}
+              {!isLoaderPackage(mod.pkg) && (
+                <PackageSwitch mod={mod} on={!isDisabled(gameState, mod.pkg)} disabled={busy || held} onSwitch={onSwitch} />
+              )}
+              {hasSettings && (
+                <button type="button" class="ghost" onClick={() => void configs.open(gameId, mod.pkg)}>
+                  Настройки
+                </button>
+              )}
               <button type="button" class="ghost" disabled={busy} onClick={() => onRemove(mod)}>
                 <Icon name="trash" size={16} />
                 Удалить
@@ -136,9 +170,18 @@ export function ModDetails({ mod, gameId }: { mod: Mod; gameId: string }) {
                 <li key={i}>
                   <Icon name="layers" size={14} />
                   {d}
+                  <span class="dep-state">{depState(gameState, rawDeps[i])}</span>
                 </li>
               ))}
             </ul>
+          </>
+        )}
+        {users.length > 0 && (
+          <>
+            <h3 class="head deps-head">
+              Нужен модам <span>{users.length}</span>
+            </h3>
+            <p class="d-hint">{modNames(users, mods)}</p>
           </>
         )}
       </div>

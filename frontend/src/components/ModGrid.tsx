@@ -1,5 +1,6 @@
 import { useEffect, useRef } from 'preact/hooks';
-import type { Mod, Update } from '../types';
+import type { GameState, Mod, Update } from '../types';
+import { isDisabled } from '../lib/deps';
 import { updateOf } from '../lib/updates';
 import { ModCard } from './ModCard';
 import './ModGrid.css';
@@ -15,6 +16,8 @@ interface Props {
   onInstall: (mod: Mod) => void;
   onUpdate: (mod: Mod) => void;
   onMore: (total: number) => void;
+  gameState: GameState | null;
+  onSwitch: (mod: Mod, on: boolean) => void;
 }
 
 function Marker({ total, visibleCount, onMore }: { total: number; visibleCount: number; onMore: (n: number) => void }) {
@@ -36,7 +39,8 @@ function Marker({ total, visibleCount, onMore }: { total: number; visibleCount: 
   return <div class="more" ref={ref} aria-hidden="true" />;
 }
 
-export function ModGrid({ mods, visibleCount, installed, updates, installingPkg, canInstall, onOpen, onInstall, onUpdate, onMore }: Props) {
+export function ModGrid(props: Props) {
+  const { mods, visibleCount, installed, updates, installingPkg, canInstall, onOpen, onInstall, onUpdate, onMore } = props;
   return (
     <>
       <div class="grid">
@@ -52,6 +56,8 @@ export function ModGrid({ mods, visibleCount, installed, updates, installingPkg,
             onOpen={onOpen}
             onInstall={onInstall}
             onUpdate={onUpdate}
+            on={!isDisabled(props.gameState, m.pkg)}
+            onSwitch={props.onSwitch}
           />
         ))}
       </div>

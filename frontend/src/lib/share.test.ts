@@ -68,7 +68,7 @@ describe('share code', () => {
     ['no prefix', 'eJyLVkpPTVGKBQAJ3QJb', CODE_ERRORS.prefix],
     ['a link', 'https://thunderstore.io/c/lethal-company/', CODE_ERRORS.prefix],
     ['lower-case prefix', 'drv1-eJyLVkpPTVGKBQAJ3QJb', CODE_ERRORS.prefix],
-    ['a later version', 'DRV2-eJyLVkpPTVGKBQAJ3QJb', CODE_ERRORS.newer],
+    ['a later version', 'DRV3-eJyLVkpPTVGKBQAJ3QJb', CODE_ERRORS.newer],
     ['prefix only', 'DRV1-', CODE_ERRORS.damaged],
     ['not base64url', 'DRV1-eJy+LVkp/PTVG=', CODE_ERRORS.damaged],
     ['base64url of no deflate stream', 'DRV1-aGVsbG8gd29ybGQ', CODE_ERRORS.damaged],
@@ -134,5 +134,37 @@ describe('a code for another game', () => {
   ])('%s -> %j', async (gameId, text) => {
     const decoded = await decodeList(await encodeList({ gameId, names: ['A-B'] }));
     expect(wrongGame(decoded.list!, 'lethal-company', games)).toBe(text);
+  });
+});
+
+describe('share code with switched-off mods', () => {
+  it('is a DRV2 code, which a DRV1-only reader refuses as newer, and reads back with the switches', async () => {
+    const code = await encodeList({ gameId: 'g', names: ['Ns-A', 'Ns-B', 'Ns-C'], off: ['Ns-B'] });
+    expect(code).toMatch(/^DRV2-[A-Za-z0-9_-]+$/);
+    // The DRV1 reader takes only its own prefix and calls any other DRVn- newer.
+    expect(code.startsWith(CODE_PREFIX)).toBe(false);
+    expect(await decodeList(code)).toEqual({ list: { gameId: 'g', names: ['Ns-A', 'Ns-B', 'Ns-C'], off: ['Ns-B'] } });
+    // Nothing off: the old form, which every Dravna reads.
+    expect(await encodeList({ gameId: 'g', names: ['Ns-A'], off: [] })).toMatch(/^DRV1-/);
+  });
+
+  async function v2(value: unknown): Promise<string> {
+    return (await codeOf(value)).replace(CODE_PREFIX, 'DRV2-');
+  }
+
+  it.each([
+    ['a DRV1 layout', ['g', 'Ns-A']],
+    ['a missing off list', ['g', ['Ns-A']]],
+    ['an off list of numbers', ['g', ['Ns-A'], [1]]],
+    ['an extra member', ['g', ['Ns-A'], [], []]],
+  ])('refuses %s as damaged', async (_, value) => {
+    expect(await decodeList(await v2(value))).toEqual({ error: CODE_ERRORS.damaged });
+  });
+
+  it('checks the names as DRV1 does and keeps only listed mods off', async () => {
+    expect((await decodeList(await v2(['g', ['Ns-A', 'x/../y'], []]))).error).toMatch(/неверное имя мода «x\/\.\.\/y»/);
+    expect(await decodeList(await v2(['g', ['Ns-A', 'ns-a', 'Ns-B'], ['NS-A', 'Ns-Z']]))).toEqual({
+      list: { gameId: 'g', names: ['Ns-A', 'Ns-B'], off: ['Ns-A'] },
+    });
   });
 });

@@ -2,9 +2,12 @@ import type { Game } from '../types';
 
 // The shareable mod list: "DRV1-" and the base64url form of the deflated
 // JSON array [gameId, ...full names]. Deflated, 30 mods take about 650
-// characters, so a list fits one chat message; plain, it would not.
+// characters, so a list fits one chat message; plain, it would not. A list
+// with switched-off mods is "DRV2-" and [gameId, [...full names], [...those off]]:
+// a Dravna that knows only DRV1 refuses it rather than switch them all on.
 
 export const CODE_PREFIX = 'DRV1-';
+export const CODE_PREFIX_OFF = 'DRV2-';
 // Far beyond any real list, so a wrong paste is refused before any work.
 export const MAX_CODE_CHARS = 16_000;
 const MAX_LIST_BYTES = 64 * 1024;
@@ -19,6 +22,8 @@ const BASE64URL = /^[A-Za-z0-9_-]*$/;
 export interface SharedList {
   gameId: string;
   names: string[];
+  // The listed mods that are switched off.
+  off?: string[];
 }
 
 export type Decoded = { list: SharedList; error?: undefined } | { list?: undefined; error: string };
@@ -82,7 +87,20 @@ async function inflate(bytes: Uint8Array): Promise<string | null> {
 }
 
 export async function encodeList(list: SharedList): Promise<string> {
-  return CODE_PREFIX + toBase64url(await deflate(JSON.stringify([list.gameId, ...list.names])));
+  const off = list.off ?? [];
+  if (off.length === 0) return CODE_PREFIX + toBase64url(await deflate(JSON.stringify([list.gameId, ...list.names])));
+  return CODE_PREFIX_OFF + toBase64url(await deflate(JSON.stringify([list.gameId, list.names, off])));
+}
+
+const texts = (v: unknown): v is string[] => Array.isArray(v) && v.every((x) => typeof x === 'string');
+
+// [gameId, ...names] or, in DRV2, [gameId, names, off]; null when damaged.
+function readLayout(value: unknown, v2: boolean): { gameId: string; names: string[]; off: string[] } | null {
+  if (!Array.isArray(value)) return null;
+  if (!v2) return texts(value) ? { gameId: value[0], names: value.slice(1), off: [] } : null;
+  const [gameId, names, off] = value;
+  if (value.length !== 3 || typeof gameId !== 'string' || !texts(names) || !texts(off)) return null;
+  return { gameId, names, off };
 }
 
 // Shown in a message, so a hostile name is cut short.
@@ -93,7 +111,9 @@ export async function decodeList(input: string): Promise<Decoded> {
   // Chat programs break long lines; the code has no white space of its own.
   const code = input.replace(/\s+/g, '');
   if (code === '') return { error: CODE_ERRORS.empty };
-  if (!code.startsWith(CODE_PREFIX)) return { error: /^DRV\d+-/.test(code) ? CODE_ERRORS.newer : CODE_ERRORS.prefix };
+  const v2 = code.startsWith(CODE_PREFIX_OFF);
+  if (!v2 && !code.startsWith(CODE_PREFIX))
+    return { error: /^DRV\d+-/.test(code) ? CODE_ERRORS.newer : CODE_ERRORS.prefix };
   const bytes = fromBase64url(code.slice(CODE_PREFIX.length));
   const text = bytes && bytes.length > 0 ? await inflate(bytes) : null;
   if (text === null) return { error: CODE_ERRORS.damaged };
@@ -103,8 +123,9 @@ export async function decodeList(input: string): Promise<Decoded> {
   } catch {
     return { error: CODE_ERRORS.damaged };
   }
-  if (!Array.isArray(value) || !value.every((v) => typeof v === 'string')) return { error: CODE_ERRORS.damaged };
-  const [gameId, ...names] = value as string[];
+  const layout = readLayout(value, v2);
+  if (!layout) return { error: CODE_ERRORS.damaged };
+  const { gameId, names } = layout;
   if (gameId === undefined || !GAME_ID.test(gameId)) return { error: CODE_ERRORS.damaged };
   if (names.length === 0) return { error: CODE_ERRORS.noMods };
   if (names.length > MAX_MODS) return { error: CODE_ERRORS.damaged };
@@ -117,7 +138,9 @@ export async function decodeList(input: string): Promise<Decoded> {
     seen.add(key);
     return true;
   });
-  return { list: { gameId, names: unique } };
+  const offKeys = new Set(layout.off.map((n) => n.toLowerCase()));
+  const off = v2 ? unique.filter((n) => offKeys.has(n.toLowerCase())) : undefined;
+  return { list: { gameId, names: unique, off } };
 }
 
 // A code for another game is refused: its mods would go into this game's folder.

@@ -3,12 +3,22 @@ import type { Message } from './messages';
 import type { Tab } from './mods';
 import { PAGE_SIZE } from './mods';
 import { arrived } from './updates';
+import type { ReportShown } from './reportActions';
 
 export interface Highlight {
   top: number;
   height: number;
   shown: boolean;
   animated: boolean;
+}
+
+// A question the page asks before a switch or a removal.
+export interface Question {
+  title: string;
+  text: string;
+  yes: string;
+  // A second way on besides «Отмена».
+  no?: string;
 }
 
 export interface ProgressShown {
@@ -46,6 +56,9 @@ export interface PageState {
   version: string;
   foundIds: string[];
   highlight: Highlight;
+  question: Question | null;
+  // The notice about the game's last run (GameReport).
+  report: ReportShown | null;
 }
 
 export function initialState(): PageState {
@@ -76,6 +89,8 @@ export function initialState(): PageState {
     version: '',
     foundIds: [],
     highlight: { top: 0, height: 0, shown: false, animated: false },
+    question: null,
+    report: null,
   };
 }
 
@@ -93,9 +108,10 @@ export function installedMap(s: PageState): Record<string, string> {
   return s.gameState?.installed ?? NOTHING;
 }
 
+// What the installed tab lists: the installed mods the catalogue knows, libraries too.
 export function installedCount(s: PageState): number {
-  const explicit = s.gameState?.explicit ?? {};
-  return Object.keys(installedMap(s)).filter((k) => explicit[k] === true).length;
+  const installed = installedMap(s);
+  return s.mods.filter((m) => !!installed[m.pkg]).length;
 }
 
 export function canInstall(s: PageState): boolean {

@@ -8,13 +8,15 @@ export interface MockHandle {
   // One entry per "painted" post: how many elements the page had drawn by then.
   painted: number[];
   emit(event: string, data: unknown): void;
+  // A config file's text as the mock holds it now.
+  configText(path: string): string | undefined;
 }
 
 export function installMock(win: Window & { __dravnaMock?: MockHandle }, options: MockOptions = {}): MockHandle {
   const delay = options.delayMs ?? 60;
   const emit = (event: string, data: unknown) => win.__dravna?.emit(event, JSON.parse(JSON.stringify(data)));
   const world = createWorld(options, emit);
-  const handle: MockHandle = { calls: [], painted: [], emit };
+  const handle: MockHandle = { calls: [], painted: [], emit, configText: world.configText };
 
   function postMessage(text: string) {
     if (text === PAINTED) {

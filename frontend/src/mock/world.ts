@@ -1,7 +1,10 @@
 // An in-memory stand-in for the native side: catalogue, game folders,
 // installs with progress events and the browser offer.
 import type { Game, GameState, Mod } from '../types';
+import { unusedPackages } from '../lib/deps';
 import { coverArt, heroArt, iconArt, shotArt } from './art';
+import { createConfigFiles } from './configs';
+import { mockReport } from './report';
 
 export interface MockOptions {
   failGames?: number; // how many Games calls fail before one succeeds
@@ -11,6 +14,7 @@ export interface MockOptions {
   stepMs?: number; // pause between progress events
   lastGame?: string;
   failInstall?: string; // a package whose Install fails
+  report?: boolean; // GameReport tells of failed mods in Lethal Company's last run
 }
 
 type Emit = (event: string, data: unknown) => void;
@@ -23,6 +27,8 @@ interface Folder {
   installed: Record<string, string>;
   explicit: Record<string, boolean>;
   proton?: GameState['proton'];
+  disabled?: string[];
+  deps?: Record<string, string[] | null>;
 }
 
 const PACK = 'BepInEx-BepInExPack';
@@ -172,6 +178,18 @@ export function createWorld(options: MockOptions, emit: Emit) {
     },
   };
 
+  // The config files of the Lethal Company folder and the packages they belong to.
+  const configs = createConfigFiles({
+    'BepInEx/config/BepInEx.cfg': PACK,
+    'BepInEx/config/me.kovrik.morecompany.cfg': 'Kovrik-MoreCompany',
+    'BepInEx/config/mirelle.shiplib.cfg': 'Mirelle-ShipLib',
+  });
+  const configsOf = (id: string) => {
+    folderOf(id);
+    if (id !== 'lethal-company') throw new Error('неверный путь к настройкам');
+    return configs;
+  };
+
   const find = (id: string) => {
     const g = games.find((x) => x.id === id);
     if (!g) throw new Error(`игра ${id} не найдена`);
@@ -187,7 +205,25 @@ export function createWorld(options: MockOptions, emit: Emit) {
   function gameState(id: string): GameState {
     const f = folders[id];
     if (!f) return { path: '', found: false, manual: false, bepinex: false, modsEnabled: false, installed: {}, explicit: {}, proton: '' };
-    return { path: f.path, found: true, manual: f.manual, bepinex: f.bepinex, modsEnabled: f.bepinex && f.modsEnabled, installed: { ...f.installed }, explicit: { ...f.explicit }, proton: f.proton ?? '' };
+    return { path: f.path, found: true, manual: f.manual, bepinex: f.bepinex, modsEnabled: f.bepinex && f.modsEnabled, installed: { ...f.installed }, explicit: { ...f.explicit }, proton: f.proton ?? '', disabled: [...(f.disabled ?? [])], deps: { ...f.deps } };
+  }
+
+  // Switches of single packages, and what each one's release named.
+  const depsOf = (id: string, pkg: string) =>
+    (mods[id]?.find((m) => m.pkg.toLowerCase() === pkg.toLowerCase())?.deps ?? []).map((d) => d.replace(/-[^-]*$/, ''));
+  for (const [id, f] of Object.entries(folders))
+    if (f) f.deps = Object.fromEntries(Object.keys(f.installed).map((p) => [p, depsOf(id, p)]));
+  function setPackageEnabled(id: string, pkg: string, on: boolean) {
+    find(id);
+    const f = folderOf(id);
+    if (!(pkg in f.installed)) throw new Error('мод не установлен через Дравну');
+    if (pkg.toLowerCase() === PACK.toLowerCase()) throw new Error('Загрузчик модов включается и выключается переключателем «Моды включены»');
+    f.disabled = (f.disabled ?? []).filter((p) => p !== pkg).concat(on ? [] : [pkg]);
+    return null;
+  }
+  function forget(f: Folder, pkg: string) {
+    f.disabled = (f.disabled ?? []).filter((p) => p !== pkg);
+    if (f.deps) delete f.deps[pkg];
   }
 
   // The repository's newest release of a package, as the catalogue shows it.
@@ -223,8 +259,10 @@ export function createWorld(options: MockOptions, emit: Emit) {
         await step(`Распаковываю ${p}`, -1);
         f.installed[p] = latest(id, p) ?? '1.0.0';
         f.explicit[p] = f.explicit[p] || p === mod.pkg;
+        f.deps = { ...f.deps, [p]: depsOf(id, p) };
       }
       f.explicit[mod.pkg] = true;
+      f.disabled = (f.disabled ?? []).filter((p) => p !== mod.pkg);
       f.bepinex = true;
       f.modsEnabled = true;
       emit('progress', { pkg, text: 'Готово', share: 1 });
@@ -266,6 +304,11 @@ export function createWorld(options: MockOptions, emit: Emit) {
       lastGame = id;
       return gameState(id);
     },
+    GameReport: (id: string) => {
+      find(id);
+      folderOf(id);
+      return mockReport(id, !!opt.report);
+    },
     Install: install,
     Updates: (id: string) => {
       find(id);
@@ -282,7 +325,13 @@ export function createWorld(options: MockOptions, emit: Emit) {
         throw new Error('BepInEx нужен всем модам — чтобы играть без модов, выключите их переключателем');
       delete f.installed[pkg];
       delete f.explicit[pkg];
+      forget(f, pkg);
       return null;
+    },
+    SetPackageEnabled: setPackageEnabled,
+    Unused: (id: string) => {
+      find(id);
+      return folders[id] ? unusedPackages(gameState(id), (n) => n.toLowerCase() === PACK.toLowerCase()) : [];
     },
     SetModsEnabled: (id: string, on: boolean) => {
       find(id);
@@ -306,6 +355,9 @@ export function createWorld(options: MockOptions, emit: Emit) {
       folderOf(id);
       return null;
     },
+    Configs: (id: string) => (id === 'lethal-company' ? configs.list() : (folderOf(id), [])),
+    Config: (id: string, path: string) => configsOf(id).document(path),
+    SetConfig: (id: string, path: string, changes: never, modified: string) => configsOf(id).set(path, changes, modified),
     OpenURL: () => null,
     Minimise: () => null,
     ToggleMaximise: () => null,
@@ -325,6 +377,7 @@ export function createWorld(options: MockOptions, emit: Emit) {
   };
 
   return {
+    configText: (path: string) => configs.text(path),
     async handle(method: string, args: unknown[]): Promise<unknown> {
       const h = handlers[method];
       if (!h) throw new Error(`неизвестная операция ${method}`);

@@ -13,8 +13,8 @@ const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const DIST = join(ROOT, 'dist');
 const ARTIFACTS = join(ROOT, 'test-artifacts');
 const MOCK = join(ARTIFACTS, 'mock', 'mock.js');
-const SCRIPT_BUDGET = 52500;
-const STYLE_BUDGET = 21800;
+const SCRIPT_BUDGET = 78500;
+const STYLE_BUDGET = 24800;
 const ACCENT = 'rgb(184, 245, 61)';
 
 let passed = 0;
@@ -553,6 +553,79 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
   });
   await upd.page.close();
 
+  const sw = await openPage(size, { offer: false, stepMs: 60 });
+  await check(`${tag}: a mod's own switch, the warning before a needed library goes off, switched-off mods last`, async () => {
+    const { page: p } = sw;
+    await p.waitForFunction(() => document.querySelectorAll('.card').length === 60, null, { timeout: 10000 });
+    await p.getByRole('tab', { name: /Установлено/ }).click();
+    const names = () => p.locator('.card .card-name').allTextContents();
+    // The count counts what the tab lists: libraries too.
+    const count = await p.locator('.tab.cur .tab-n').textContent();
+    assert(Number(count) === (await names()).length && Number(count) === 4, `count ${count}, cards ${await names()}`);
+    const lib = p.getByRole('switch', { name: 'Включён: ShipLib' });
+    assert((await lib.getAttribute('aria-checked')) === 'true', 'ShipLib starts on');
+    await lib.click();
+    const question = p.getByRole('dialog', { name: 'Выключить ShipLib?' });
+    await question.waitFor();
+    assert((await question.locator('.dlg-text').textContent()) === 'Без неё не будут работать: MoreCompany, SilentVision. Всё равно выключить?',
+      `question: ${await question.textContent()}`);
+    await shot(p, `switch-warning-${tag}`);
+    await question.getByRole('button', { name: 'Выключить' }).click();
+    await toastText(p, 'ShipLib выключен');
+    const off = p.getByRole('switch', { name: 'Выключен: ShipLib' });
+    assert((await off.getAttribute('aria-checked')) === 'false', 'ShipLib announced off');
+    assert((await names()).at(-1) === 'ShipLib', `switched-off mod last: ${await names()}`);
+    const opacity = await p.locator('.card.off .card-body').evaluate((el) => getComputedStyle(el).opacity);
+    assert(Number(opacity) < 1, `dimmed: ${opacity}`);
+    await shot(p, `switch-off-${tag}`);
+
+    // MoreCompany goes off without a question; on again, it offers to bring ShipLib along.
+    await p.getByRole('switch', { name: 'Включён: MoreCompany' }).click();
+    await toastText(p, 'MoreCompany выключен');
+    await p.getByRole('switch', { name: 'Выключен: MoreCompany' }).click();
+    const both = p.getByRole('dialog', { name: 'Включить MoreCompany?' });
+    await both.waitFor();
+    assert(/нужны выключенные: ShipLib/.test(await both.textContent()), `offer: ${await both.textContent()}`);
+    await both.getByRole('button', { name: 'Включить все' }).click();
+    await toastText(p, 'MoreCompany включён');
+    assert((await p.locator('.card.off').count()) === 0, 'both on again');
+    const switched = (await calls(p)).filter((c) => c.method === 'SetPackageEnabled').map((c) => c.args.slice(1).join(' '));
+    assert(switched.join() === 'Mirelle-ShipLib false,Kovrik-MoreCompany false,Mirelle-ShipLib true,Kovrik-MoreCompany true',
+      `calls: ${switched}`);
+  });
+
+  await check(`${tag}: the details panel shows the switch, what the mod needs and what needs it`, async () => {
+    const { page: p } = sw;
+    await p.getByRole('button', { name: 'Подробнее о ShipLib', exact: true }).click();
+    const panel = p.getByRole('dialog', { name: 'ShipLib', exact: true });
+    await panel.waitFor();
+    assert((await panel.getByRole('switch', { name: 'Включён: ShipLib' }).count()) === 1, 'switch in the panel');
+    const heads = await panel.locator('.deps-head').allTextContents();
+    assert(heads.includes('Нужен модам 2'), `heads: ${heads}`);
+    assert(/MoreCompany, SilentVision/.test(await panel.textContent()), 'names what needs it');
+    await p.keyboard.press('Escape');
+    await panel.waitFor({ state: 'detached' });
+  });
+
+  await check(`${tag}: after a removal the page offers to remove the libraries nothing needs`, async () => {
+    const { page: p } = sw;
+    await p.getByRole('button', { name: 'Подробнее о SilentVision', exact: true }).click();
+    const panel = p.getByRole('dialog', { name: 'SilentVision', exact: true });
+    const deps = await panel.locator('.deps li').allTextContents();
+    assert(deps.some((d) => d.endsWith('установлена')), `dependency states: ${deps}`);
+    await panel.getByRole('button', { name: 'Удалить' }).click();
+    const offer = p.getByRole('dialog', { name: 'Убрать лишние библиотеки?' });
+    await offer.waitFor({ timeout: 10000 });
+    assert((await offer.locator('.dlg-text').textContent()) === 'Больше не нужны: ConfigSync. Удалить их тоже?', `offer: ${await offer.textContent()}`);
+    await shot(p, `unused-offer-${tag}`);
+    await offer.getByRole('button', { name: 'Удалить' }).click();
+    await toastText(p, 'Удалён 1 мод');
+    const removed = (await calls(p)).filter((c) => c.method === 'Uninstall').map((c) => c.args[1]);
+    assert(removed.join() === 'Mirelle-SilentVision,Kovrik-ConfigSync', `removed: ${removed}`);
+    assert(sw.problems.length === 0, sw.problems.join('\n'));
+  });
+  await sw.page.close();
+
   const broken = await openPage(size, { offer: false, stepMs: 60, failInstall: 'Kovrik-MoreCompany' });
   await check(`${tag}: a failed update stops the run and names the mod`, async () => {
     const { page: p } = broken;
@@ -600,7 +673,106 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     assert(err.problems.length === 0, err.problems.join('\n'));
   });
   await err.page.close();
+
+  const rep = await openPage(size, { lastGame: 'lethal-company', report: true });
+  await check(`${tag}: the last run's notice explains each failed mod and copies the help text`, async () => {
+    const { page: p } = rep;
+    const notice = p.getByRole('region', { name: 'Последний запуск игры' });
+    await notice.waitFor();
+    const title = await notice.locator('.report-title').textContent();
+    assert(title === 'При последнем запуске 2 мода не загрузились', `title: ${title}`);
+    const items = await notice.locator('.report-list li .report-text').allTextContents();
+    assert(items[0] === 'LethalLib не загрузился: нужна библиотека ShipLib 2.0 или новее', `first: ${items[0]}`);
+    assert(items[1] === 'MoreCompany упал при запуске — обновите мод или выключите его', `second: ${items[1]}`);
+    // ShipLib is installed at 1.4.0 here, so the fitting action is an update; MoreCompany has one waiting.
+    const buttons = await notice.locator('.report-list li').nth(0).getByRole('button').allTextContents();
+    assert(buttons.join() === 'Обновить', `first item's buttons: ${buttons}`);
+    const own = await notice.locator('.report-list li').nth(1).getByRole('button').allTextContents();
+    assert(own.join() === 'Обновить,Выключить', `second item's buttons: ${own}`);
+    assert(await notice.getByRole('button', { name: 'Включить подробный журнал' }).isVisible(), 'the WriteUnityLog offer');
+    await shot(p, `report-notice-${tag}`);
+
+    await browser.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url });
+    await notice.getByRole('button', { name: 'Скопировать сведения для помощи' }).click();
+    await toastText(p, 'Сведения скопированы — вставьте их в чат поддержки');
+    const copied = await p.evaluate(() => navigator.clipboard.readText());
+    for (const part of ['Игра: Lethal Company', 'Дравна: 0.1.0', 'BepInEx: 5.4.2100', '- Kovrik-MoreCompany 0.9.1',
+      '- LethalLib не загрузился: нужна библиотека ShipLib 2.0 или новее [evaisa.lethallib]',
+      'Журнал, последние строки (7):', 'MoreCompany.Plugin.Awake () loading ~/.config/morecompany.json'])
+      assert(copied.includes(part), `the help text lacks «${part}»:\n${copied}`);
+    assert(!copied.includes('Program Files'), 'the game folder is in the help text');
+
+    await notice.getByRole('button', { name: 'Скрыть' }).click();
+    await notice.waitFor({ state: 'detached' });
+    assert(rep.problems.length === 0, rep.problems.join('\n'));
+  });
+  await rep.page.close();
 }
+
+const cfgPage = await openPage({ width: 1280, height: 820 });
+await check('settings: a switch, a number and an enum are saved, and the file changes only there', async () => {
+  const { page: p } = cfgPage;
+  const file = 'BepInEx/config/me.kovrik.morecompany.cfg';
+  const before = await p.evaluate((f) => window.__dravnaMock.configText(f), file);
+  await p.waitForFunction(() => document.querySelectorAll('.card').length > 0, null, { timeout: 10000 });
+  await p.getByRole('tab', { name: /Установлено/ }).click();
+  await p.getByRole('button', { name: 'Подробнее о MoreCompany', exact: true }).click();
+  await p.getByRole('dialog', { name: 'MoreCompany', exact: true }).getByRole('button', { name: 'Настройки', exact: true }).click();
+  const editor = p.getByRole('dialog', { name: 'Настройки модов' });
+  await editor.locator('.cfg-entry').first().waitFor();
+  assert((await editor.locator('.cfg-desc').first().textContent()) === 'Максимум игроков в лобби.', 'description as help text');
+
+  await editor.getByRole('switch', { name: 'Cosmetics' }).click();
+  const players = editor.getByRole('textbox', { name: 'Max Players', exact: true });
+  await players.fill('60');
+  const bad = await editor.locator('.cfg-bad').textContent();
+  assert(bad === 'Нужно целое число от 1 до 50', `range hint: ${bad}`);
+  await players.fill('12');
+  await editor.getByRole('combobox', { name: 'Settings Owner' }).selectOption('Everyone');
+  const voice = editor.locator('.cfg-entry', { hasText: 'Voice Volume' });
+  await voice.getByRole('button', { name: 'По умолчанию' }).click();
+  assert((await voice.getByRole('textbox').inputValue()) === '1', 'reset to the default');
+
+  await editor.getByRole('searchbox', { name: 'Поиск по настройкам' }).fill('ГОЛОС');
+  const keys = await editor.locator('.cfg-key').allTextContents();
+  assert(keys.join() === 'Voice Volume', `search over descriptions: ${keys}`);
+  await editor.getByRole('searchbox', { name: 'Поиск по настройкам' }).fill('');
+
+  await editor.getByRole('button', { name: 'Сохранить' }).click();
+  await p.waitForFunction(() => document.querySelector('.cfg-note')?.textContent === 'Настройки сохранены');
+  const sent = (await calls(p)).filter((c) => c.method === 'SetConfig');
+  assert(sent.length === 1 && sent[0].args[2].length === 4, `changes sent: ${JSON.stringify(sent.map((c) => c.args[2]))}`);
+  const after = await p.evaluate((f) => window.__dravnaMock.configText(f), file);
+  const expected = before
+    .replace('Max Players = 8\r\n', 'Max Players = 12\r\n')
+    .replace('Cosmetics = true\r\n', 'Cosmetics = false\r\n')
+    .replace('Settings Owner = Host\r\n', 'Settings Owner = Everyone\r\n')
+    .replace('Voice Volume = 1.2\r\n', 'Voice Volume = 1\r\n');
+  assert(expected !== before && after === expected, `saved file:\n${after}`);
+  await shot(p, 'settings-1280x820');
+  await p.keyboard.press('Escape');
+  await editor.waitFor({ state: 'detached' });
+  assert((await p.getByRole('dialog', { name: 'MoreCompany', exact: true }).count()) === 1, 'Escape closes the editor only');
+  assert(cfgPage.problems.length === 0, cfgPage.problems.join('\n'));
+});
+
+await check('settings: a file of thousands of entries draws only what is visible', async () => {
+  const { page: p } = cfgPage;
+  await p.keyboard.press('Escape');
+  await p.getByRole('button', { name: 'Настройки модов' }).click();
+  const editor = p.getByRole('dialog', { name: 'Настройки модов' });
+  const files = await editor.getByRole('combobox', { name: 'Файл настроек' }).locator('option').allTextContents();
+  assert(files[0] === 'Настройки BepInEx' && files.length === 3, `files: ${files}`);
+  await editor.getByRole('combobox', { name: 'Файл настроек' }).selectOption({ label: 'ShipLib 1.4.0' });
+  await editor.getByText('Item 0 Price', { exact: true }).waitFor();
+  const drawn = await editor.locator('.cfg-entry').count();
+  assert(drawn > 3 && drawn < 60, `entries drawn of 3000: ${drawn}`);
+  await editor.locator('.cfg-list').evaluate((el) => el.scrollTo(0, el.scrollHeight));
+  await editor.getByText('Item 2999 Price', { exact: true }).waitFor();
+  assert((await editor.locator('.cfg-entry').count()) < 60, 'still only the visible rows after scrolling');
+  assert(cfgPage.problems.length === 0, cfgPage.problems.join('\n'));
+});
+await cfgPage.page.close();
 
 await browser.close();
 await server.close();

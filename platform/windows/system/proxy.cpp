@@ -1,7 +1,7 @@
 #include <windows.h>
 #include <winhttp.h>
 
-#include "core/url.h"
+#include "base/url.h"
 #include "platform/proxy_rules.h"
 #include "platform/windows/system/windows_system.h"
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/files.h"
+#include "base/files.h"
 
 namespace dravna::fuzz {
 

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/windows/window/com.h"
-#include "platform/windows/window/webview2.h"
+#include "shells/webview2/com.h"
+#include "shells/webview2/webview2.h"
 
 namespace dravna::fake {
 

@@ -5,7 +5,7 @@
 // its base's. Kept in step with the declarations by the compiler: a stub for
 // a method that is not there does not build.
 
-#include "platform/windows/window/webview2.h"
+#include "shells/webview2/webview2.h"
 
 namespace dravna::fake {
 

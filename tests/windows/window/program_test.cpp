@@ -6,9 +6,9 @@
 
 #include <filesystem>
 
-#include "core/files.h"
+#include "base/files.h"
 #include "platform/windows/system/windows_system.h"
-#include "platform/windows/window/single_instance.h"
+#include "shells/webview2/single_instance.h"
 #include "support/test_support.h"
 #include "windows/window/window_support.h"
 #include "windows/windows_support.h"

@@ -5,11 +5,11 @@
 
 #include <filesystem>
 
-#include "core/files.h"
+#include "base/files.h"
 #include "platform/platform.h"
 #include "platform/windows/system/windows_system.h"
-#include "platform/windows/window/com.h"
-#include "platform/windows/window/runtime.h"
+#include "shells/webview2/com.h"
+#include "shells/webview2/runtime.h"
 #include "support/test_support.h"
 #include "windows/window/window_support.h"
 #include "windows/windows_support.h"

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/windows/window/webview2.h"
+#include "shells/webview2/webview2.h"
 
 namespace {
 

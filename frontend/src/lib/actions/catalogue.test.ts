@@ -207,6 +207,17 @@ describe('hero actions', () => {
     expect(store.get().message).toEqual({ text, kind: 'success' });
   });
 
+  it('switched on with a Proton problem shows that problem', async () => {
+    const problem = 'моды включены, но не удалось настроить Proton для модов: нет доступа';
+    const { store, actions, methods } = setup(
+      { SetModsEnabled: () => problem, GameState: () => ({ ...found(), modsEnabled: true }) },
+      { ...ready, gameState: { ...found(), modsEnabled: false } },
+    );
+    await actions.toggleMods();
+    expect(methods()).toEqual(['SetModsEnabled', 'GameState']);
+    expect(store.get().message).toEqual({ text: problem, kind: 'error' });
+  });
+
   it.each([
     ['', [], null],
     ['C:\\Games\\X', ['GameState', 'Updates'], { text: 'Папка игры сохранена', kind: 'success' }],
@@ -242,6 +253,7 @@ describe('hero actions', () => {
       ['Uninstall', ['g1', 'A-B']],
       ['GameState', ['g1']],
       ['Updates', ['g1']],
+      ['Unused', ['g1']],
     ]);
     expect(store.get().message).toEqual({ text: 'Мод A-B удалён', kind: 'success' });
   });

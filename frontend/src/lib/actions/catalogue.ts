@@ -124,13 +124,20 @@ export async function chooseFolder(c: Context): Promise<void> {
 export async function toggleMods(c: Context): Promise<void> {
   const { gameState, selectedGameId } = c.store.get();
   if (!gameState) return;
+  // A text beside success: the switch was set, and something else (Proton's
+  // setting) is still wrong.
+  let problem: string | null;
   try {
-    await c.call('SetModsEnabled', selectedGameId, !gameState.modsEnabled);
+    problem = await c.call<string | null>('SetModsEnabled', selectedGameId, !gameState.modsEnabled);
   } catch (err) {
     fail(c, err);
     return;
   }
   await refreshGameState(c);
+  if (problem) {
+    c.showMessage(problem, 'error');
+    return;
+  }
   c.showMessage(c.store.get().gameState?.modsEnabled ? 'Моды включены' : 'Моды выключены — игра запустится без них');
 }
 

@@ -15,10 +15,14 @@ export interface Session {
   preparing: boolean;
   // Settles the open browser offer with the player's answer.
   answerOffer: ((accepted: boolean) => void) | null;
+  // Settles the open question (before a switch or a removal).
+  answerQuestion: ((answer: Answer) => void) | null;
 }
 
+export type Answer = 'yes' | 'no' | 'cancel';
+
 export function createSession(): Session {
-  return { selection: 0, updatesAsked: 0, preparing: false, answerOffer: null };
+  return { selection: 0, updatesAsked: 0, preparing: false, answerOffer: null, answerQuestion: null };
 }
 
 // Everything a procedure works with; each procedure is a free function of it.

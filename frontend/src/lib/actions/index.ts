@@ -4,9 +4,10 @@ import type { Tab } from '../mods';
 import type { Highlight, PageState } from '../state';
 import type { Store } from '../store';
 import * as catalogue from './catalogue';
-import { createSession, quiet, type CallFn, type Context } from './context';
+import { createSession, quiet, type Answer, type CallFn, type Context } from './context';
 import * as install from './install';
 import * as offer from './offer';
+import * as switches from './switches';
 import * as view from './view';
 
 export type { CallFn } from './context';
@@ -50,8 +51,11 @@ export function createActions({ call, store, timers, scrollContentTop, clipboard
     uninstall: (mod: Mod) => install.uninstall(c, mod),
     updateAll: () => install.updateAll(c),
     updateMod: (mod: Mod) => install.updateMod(c, mod),
-    installList: (names: string[]) => install.installList(c, names),
+    installList: (names: string[], off?: string[]) => install.installList(c, names, off),
     onProgress: (p: Progress) => install.onProgress(c, p),
+    // Single switches and the libraries nothing needs
+    setPackageEnabled: (mod: Mod, on: boolean) => switches.setPackageEnabled(c, mod, on),
+    answerQuestion: (answer: Answer) => switches.answerQuestion(c, answer),
     // The browser offer
     continueInstall: () => offer.continueInstall(c),
     neverOffer: () => offer.neverOffer(c),

@@ -186,6 +186,21 @@ describe('«Обновить всё»', () => {
     expect(log[log.length - 1].method).toBe('Updates');
   });
 
+  it('keeps a switched-off mod off: its Install is followed by switching it off again', async () => {
+    const w = world();
+    const { actions, log } = start(w);
+    w.handlers.GameState = () => ({ ...explicitState({ ...w.installed }), disabled: ['Ns-C'] });
+    await actions.refreshGameState();
+    await actions.updateAll();
+    const seq = log.filter((c) => c.method === 'Install' || c.method === 'SetPackageEnabled').map((c) => [c.method, ...c.args]);
+    expect(seq).toEqual([
+      ['Install', 'g1', 'Ns-A'],
+      ['Install', 'g1', 'Ns-B'],
+      ['Install', 'g1', 'Ns-C'],
+      ['SetPackageEnabled', 'g1', 'Ns-C', false],
+    ]);
+  });
+
   it('a dependency-only update is one Install of the first package that pulls it in', async () => {
     const w = world();
     const { store, actions, log } = start(w);
@@ -260,6 +275,28 @@ describe('install by code', () => {
     expect(log.filter((c) => c.method === 'Install').map((c) => c.args)).toEqual([['g1', 'Ns-B'], ['g1', 'Ns-D']]);
     expect(store.get().message).toEqual({ text: 'Установлено 2 мода', kind: 'success' });
     expect(store.get().importOpen).toBe(false);
+  });
+
+  it('installs the mods a DRV2 list marks off and switches them off under the manifest spelling', async () => {
+    const installed: Record<string, string> = {};
+    const { actions, log } = setup(
+      {
+        YandexOffer: () => ({ show: false, link: '' }),
+        Install: (_: string, name: string) => {
+          installed[name === 'ns-b' ? 'Ns-B' : name] = '1.0.0';
+          return [name];
+        },
+        GameState: () => found({ ...installed }),
+      },
+      ready,
+    );
+    await actions.installList(['Ns-A', 'ns-b'], ['ns-b']);
+    const seq = log.filter((c) => c.method === 'Install' || c.method === 'SetPackageEnabled').map((c) => [c.method, ...c.args]);
+    expect(seq).toEqual([
+      ['Install', 'g1', 'Ns-A'],
+      ['Install', 'g1', 'ns-b'],
+      ['SetPackageEnabled', 'g1', 'Ns-B', false],
+    ]);
   });
 
   it('stops at a failure and says which mod failed', async () => {

@@ -1,4 +1,5 @@
 import type { Mod, Progress, Update } from '../../types';
+import { isDisabled } from '../deps';
 import { failureText } from '../failure';
 import { isInstalled, packageLabel } from '../packages';
 import { modsDone } from '../plural';
@@ -7,6 +8,7 @@ import { arrived, planUpdates, updateOf } from '../updates';
 import { checkUpdates, refreshGameState } from './catalogue';
 import { fail, type Context } from './context';
 import { afterOffer, askOffer } from './offer';
+import { keepOff as switchOffAgain, offerUnused } from './switches';
 
 // Installs, removals and updates: one procedure at a time under the one progress bar.
 
@@ -51,6 +53,7 @@ async function installEach(
   names: string[],
   skip: (name: string, installed: Record<string, string>) => boolean,
   finish: (done: number, failure: Failure | null, installed: Record<string, string>) => void,
+  keepOff: string[] = [],
 ): Promise<void> {
   if (busy(c) || names.length === 0) return;
   const { store } = c;
@@ -64,6 +67,7 @@ async function installEach(
     store.set({ installingPkg: name, progress: { text: PREPARING, share: -1 } });
     try {
       await c.call<string[] | null>('Install', gameId, name);
+      if (keepOff.some((n) => n.toLowerCase() === name.toLowerCase())) await switchOffAgain(c, gameId, name);
     } catch (error) {
       failure = { name, error };
       break;
@@ -101,6 +105,7 @@ export async function updateAll(c: Context, only?: Update[]): Promise<void> {
         c.showMessage(doneText);
       }
     },
+    [...reasons.keys()].filter((n) => isDisabled(s.gameState, n)),
   );
 }
 
@@ -112,7 +117,7 @@ export async function updateMod(c: Context, mod: Mod): Promise<void> {
 }
 
 // «Установить всё» of a shared list: the mods not installed yet, in the list's order.
-export async function installList(c: Context, names: string[]): Promise<void> {
+export async function installList(c: Context, names: string[], off: string[] = []): Promise<void> {
   if (busy(c)) return;
   c.store.set({ importOpen: false });
   const missing = names.filter((n) => !isInstalled(installedMap(c.store.get()), n));
@@ -121,12 +126,13 @@ export async function installList(c: Context, names: string[]): Promise<void> {
     if (!failure) return c.showMessage(doneText);
     const lead = done > 0 ? `${doneText}, но не удалось` : 'Не удалось';
     c.showMessage(`${lead} установить ${label(c, failure.name)}. ${failureText(failure.error)}`, 'error');
-  });
+  }, off);
 }
 
 export async function uninstall(c: Context, mod: Mod): Promise<void> {
+  const gameId = c.store.get().selectedGameId;
   try {
-    await c.call('Uninstall', c.store.get().selectedGameId, mod.pkg);
+    await c.call('Uninstall', gameId, mod.pkg);
   } catch (err) {
     fail(c, err);
     return;
@@ -134,6 +140,7 @@ export async function uninstall(c: Context, mod: Mod): Promise<void> {
   await refreshGameState(c);
   void checkUpdates(c);
   c.showMessage(`${mod.name} удалён`);
+  await offerUnused(c, gameId);
 }
 
 // The record's pkg is not compared: a dependency's line shows too.

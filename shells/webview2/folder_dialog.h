@@ -1,0 +1,15 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "base/error.h"
+
+namespace dravna {
+
+// The system's folder picker, modal to owner: the chosen folder's path, ""
+// when cancelled, or the dialog's error. On the window's thread (COM STA).
+Result<std::string> pickFolder(HWND owner, const std::string& title);
+
+}  // namespace dravna
