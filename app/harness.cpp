@@ -48,6 +48,8 @@ public:
     void emit(const std::string& event, const std::string& json) override {
         out_.line("{\"event\":" + text(event) + ",\"data\":" + json + "}");
     }
+    // Folder and file pickers take the queued answers in turn.
+    Result<std::string> chooseFile(const FileChoice& choice) override { return chooseFolder(choice.title); }
     Result<std::string> chooseFolder(const std::string&) override {
         std::lock_guard lock(mu_);
         if (answers_.empty()) return std::string();

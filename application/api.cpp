@@ -17,6 +17,12 @@ bool convert(const Args& v, T& out) {
     if constexpr (std::is_same_v<T, bool>) {
         if (!v.isBoolean()) return false;
         out = v.boolean;
+    } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+        if (!v.isArray()) return false;
+        for (const auto& item : v.items) {
+            if (!item.isString()) return false;
+            out.push_back(item.text);
+        }
     } else if constexpr (std::is_same_v<T, std::string>) {
         if (!v.isString()) return false;
         out = v.text;
@@ -69,14 +75,19 @@ struct Entry {
 // One line per operation; the page may call nothing else.
 const std::vector<Entry>& table() {
     using S = const std::string&;
+    using Paths = const std::vector<std::string>&;
     static const std::vector<Entry> entries{
+        {"ApplyProfileConfigs", op<S, S, Paths>(&App::ApplyProfileConfigs)},
         {"ChooseFolder", op<S>(&App::ChooseFolder)},
+        {"ChooseProfileFile", op<bool>(&App::ChooseProfileFile)},
         {"Config", op<S, S>(&App::Config)},
         {"Configs", op<S>(&App::Configs)},
+        {"ExportProfile", op<S>(&App::ExportProfile)},
         {"FoundGames", op<>(&App::FoundGames)},
         {"GameReport", op<S>(&App::GameReport)},
         {"GameState", op<S>(&App::GameState)},
         {"Games", op<>(&App::Games)},
+        {"ImportProfile", op<S, S>(&App::ImportProfile)},
         {"Info", op<>(&App::Info)},
         {"Install", op<S, S>(&App::Install)},
         {"Launch", op<S>(&App::Launch)},
@@ -85,6 +96,7 @@ const std::vector<Entry>& table() {
         {"OpenFolder", op<S>(&App::OpenFolder)},
         {"OpenURL", op<S>(&App::OpenURL)},
         {"Quit", op<>(&App::Quit)},
+        {"SaveProfile", op<S, S>(&App::SaveProfile)},
         {"SetConfig", op<S, S, const std::vector<ConfigChange>&, S>(&App::SetConfig)},
         {"SetModsEnabled", op<S, bool>(&App::SetModsEnabled)},
         {"SetPackageEnabled", op<S, S, bool>(&App::SetPackageEnabled)},

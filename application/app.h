@@ -70,6 +70,13 @@ public:
     Result<ConfigDocument> Config(const std::string& gameId, const std::string& path);
     Result<ConfigDocument> SetConfig(const std::string& gameId, const std::string& path,
                                      const std::vector<ConfigChange>& changes, const std::string& modified);
+    // Profiles of other managers (profiles/profiles_api.cpp).
+    Result<ProfileView> ImportProfile(const std::string& gameId, const std::string& codeOrPath);
+    Result<ConfigsApplied> ApplyProfileConfigs(const std::string& gameId, const std::string& codeOrPath,
+                                               const std::vector<std::string>& paths);
+    Result<std::string> ExportProfile(const std::string& gameId);
+    Result<void> SaveProfile(const std::string& gameId, const std::string& path);
+    Result<std::string> ChooseProfileFile(bool save);
 
     // Waits for background tasks (the partner download) to end.
     void waitForBackgroundTasks() { tasks.wait(); }
@@ -98,6 +105,10 @@ private:
     Result<void> fetchJSON(const std::string& url, const std::string& cacheName, T& target);
     Result<std::string> fetchDocument(const std::string& url, const std::string& cacheName,
                                       const std::function<Result<void>(std::string_view)>& decode);
+    // A profile code's or .r2z file's archive, refused when it names another game.
+    Result<struct R2z> loadProfile(const Game& g, const std::string& codeOrPath);
+    // Our profile of the game as .r2z bytes.
+    Result<std::string> profileArchive(const std::string& gameId);
 
     // A package's archive into a temporary file of tempFolder, from the
     // run's archive CDNs; onProgress gets the share (-1: unknown) and whether

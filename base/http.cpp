@@ -182,6 +182,7 @@ struct Exchange {
     const BodyStart* onStart = nullptr;
     CURL* curl = nullptr;
     bool ranged = false;  // asked for a part: a 206 is what was asked for
+    bool upload = false;  // a POST: a redirect is the answer
     bool started = false;
     bool serverFailed = false;  // the answer was a 5xx
     bool headSeen = false;      // the server began to answer
@@ -277,7 +278,7 @@ size_t onWrite(char* data, size_t size, size_t n, void* user) {
         curl_easy_getinfo(ex.curl, CURLINFO_RESPONSE_CODE, &status);
         char* location = nullptr;
         curl_easy_getinfo(ex.curl, CURLINFO_REDIRECT_URL, &location);
-        if (isRedirect(status) && location) return len;  // the redirect's own body is not ours
+        if (isRedirect(status) && location && !ex.upload) return len;  // the redirect's own body is not ours
     }
     if (!start(ex)) return CURL_WRITEFUNC_ERROR;
     if (auto r = (*ex.onChunk)(std::string_view(data, len)); !r) {
@@ -318,18 +319,31 @@ Failure answered(Error error, const Exchange& ex) {
     return Failure{std::move(error), ex.serverFailed, false, ex.status, retryAfterSeconds(ex.retryAfter)};
 }
 
+// A request body and its content type; a GET has none.
+struct Upload {
+    std::string_view body;
+    std::string contentType;
+};
+
 // One GET with its redirects; from > 0 asks for the body from that byte on,
-// and only if it is still the body that ifRange names.
+// and only if it is still the body that ifRange names. With an upload, one
+// POST whose redirect is its answer.
 std::expected<HttpAnswer, Failure> exchange(const HttpClient& client, const std::string& url, int64_t from,
                                             const BodyChunk& onChunk, const BodyStart& onStart,
-                                            const std::string& ifRange = "") {
+                                            const std::string& ifRange = "", const Upload* upload = nullptr) {
     const Handle handle(client.pool);
     if (!handle.get()) return std::unexpected(Failure{Error::msg("не удалось начать запрос")});
     std::unique_ptr<curl_slist, SlistDeleter> pins;
     for (const auto& entry : client.resolve) pins.reset(curl_slist_append(pins.release(), entry.c_str()));
-    const std::string range = std::to_string(from) + "-";
     std::unique_ptr<curl_slist, SlistDeleter> headers;
-    if (from > 0 && !ifRange.empty()) headers.reset(curl_slist_append(nullptr, ("If-Range: " + ifRange).c_str()));
+    if (upload) {
+        headers.reset(curl_slist_append(nullptr, ("Content-Type: " + upload->contentType).c_str()));
+        // No "Expect: 100-continue" wait before a large body.
+        headers.reset(curl_slist_append(headers.release(), "Expect:"));
+    }
+    if (from > 0 && !ifRange.empty())
+        headers.reset(curl_slist_append(headers.release(), ("If-Range: " + ifRange).c_str()));
+    const std::string range = std::to_string(from) + "-";
 
     // Redirects are followed here rather than by libcurl, so that every
     // failure names the address that was being asked for.
@@ -342,6 +356,7 @@ std::expected<HttpAnswer, Failure> exchange(const HttpClient& client, const std:
         ex.onStart = &onStart;
         ex.curl = handle.get();
         ex.ranged = from > 0;
+        ex.upload = upload != nullptr;
 
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return std::unexpected(Failure{curlError(CURLE_OPERATION_TIMEDOUT, target)});
@@ -377,6 +392,11 @@ std::expected<HttpAnswer, Failure> exchange(const HttpClient& client, const std:
             curl_easy_setopt(c, CURLOPT_XFERINFODATA, &ex);
         }
         if (pins) curl_easy_setopt(c, CURLOPT_RESOLVE, pins.get());
+        if (upload) {
+            curl_easy_setopt(c, CURLOPT_POST, 1L);
+            curl_easy_setopt(c, CURLOPT_POSTFIELDS, upload->body.data());
+            curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(upload->body.size()));
+        }
 
         const CURLcode code = curl_easy_perform(c);
         if (ex.failure) return std::unexpected(answered(std::move(*ex.failure), ex));
@@ -393,7 +413,7 @@ std::expected<HttpAnswer, Failure> exchange(const HttpClient& client, const std:
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
         char* location = nullptr;
         curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location);
-        if (!ex.started && isRedirect(status) && location) {
+        if (!upload && !ex.started && isRedirect(status) && location) {
             std::string next = location;
             if (auto r = checkRedirect(client, next, requests); !r) return std::unexpected(Failure{std::move(r).error()});
             target = std::move(next);
@@ -461,7 +481,8 @@ Result<HttpAnswer> httpGetWith(const HttpClient& client, const std::string& url,
 
 namespace {
 
-Result<HttpReply> getCapped(const HttpClient& client, const std::string& url, size_t limit) {
+Result<HttpReply> getCapped(const HttpClient& client, const std::string& url, size_t limit,
+                            const Upload* upload = nullptr) {
     HttpReply reply;
     const auto tooLarge = [&] { return fail("сервер " + hostOf(url) + " прислал слишком большой ответ"); };
     auto onStart = [&](const HttpAnswer& answer) -> Result<void> {
@@ -476,8 +497,8 @@ Result<HttpReply> getCapped(const HttpClient& client, const std::string& url, si
         reply.body.append(chunk);
         return {};
     };
-    auto answer = httpGetWith(client, url, onChunk, onStart);
-    if (!answer) return std::unexpected(std::move(answer).error());
+    auto answer = exchange(client, url, 0, onChunk, onStart, "", upload);
+    if (!answer) return std::unexpected(std::move(answer).error().error);
     reply.answer = std::move(*answer);
     return reply;
 }
@@ -499,6 +520,13 @@ Result<HttpReply> httpGetReply(HttpClient client, const std::string& url, size_t
         if (!wait) return reply;
         waitFor(client, *wait);
     }
+}
+
+Result<HttpReply> httpPostReply(HttpClient client, const std::string& url, std::string_view body,
+                                const std::string& contentType, size_t limit) {
+    client.requireOk = false;
+    const Upload upload{body, contentType};
+    return getCapped(client, url, limit, &upload);
 }
 
 std::expected<void, DownloadFailure> httpDownloadFrom(const HttpClient& client, const DownloadSources& sources,

@@ -101,6 +101,10 @@ struct HttpReply {
 // requireOk says, so the caller can tell a 404 from a failure. A 429 (or a
 // 503 with Retry-After) is asked again after the client's polite pauses.
 Result<HttpReply> httpGetReply(HttpClient client, const std::string& url, size_t limit = kBodyLimit);
+// A POST of body as contentType, answered as httpGetReply answers. A redirect
+// is an answer too: a body is never sent on to another address.
+Result<HttpReply> httpPostReply(HttpClient client, const std::string& url, std::string_view body,
+                                const std::string& contentType, size_t limit = kBodyLimit);
 
 // Where one body can be fetched from: the same file at every address, the
 // first tried first.

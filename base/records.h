@@ -341,4 +341,48 @@ constexpr auto jsonFields(std::type_identity<GameReport>) {
                       field("problems", &GameReport::Problems), field("tail", &GameReport::Tail)};
 }
 
+// Profiles of other managers (profiles/): one mod of a profile as the page shows it.
+struct ProfileMod {
+    std::string Name;     // Owner-Name
+    std::string Version;  // "" when the profile gave none that reads as one
+    bool Enabled = true;
+    bool Missing = false;  // the repository does not know it
+};
+constexpr auto jsonFields(std::type_identity<ProfileMod>) {
+    return std::tuple{field("name", &ProfileMod::Name), field("version", &ProfileMod::Version),
+                      field("enabled", &ProfileMod::Enabled), field("missing", &ProfileMod::Missing)};
+}
+
+// ImportProfile's answer: nothing of it is written anywhere yet.
+struct ProfileView {
+    std::string Name;
+    List<ProfileMod> Mods;
+    List<std::string> Configs;  // paths under the game folder, "BepInEx/config/..."
+    List<std::string> Refused;  // the archive's other files, never applied
+};
+constexpr auto jsonFields(std::type_identity<ProfileView>) {
+    return std::tuple{field("name", &ProfileView::Name), field("mods", &ProfileView::Mods),
+                      field("configs", &ProfileView::Configs), field("refused", &ProfileView::Refused)};
+}
+
+struct ConfigsApplied {
+    List<std::string> Applied;
+    List<std::string> Refused;  // each with its reason
+};
+constexpr auto jsonFields(std::type_identity<ConfigsApplied>) {
+    return std::tuple{field("applied", &ConfigsApplied::Applied), field("refused", &ConfigsApplied::Refused)};
+}
+
+// The profile API's answer to an upload.
+struct ProfileCreated {
+    std::string Key;
+};
+constexpr auto jsonFields(std::type_identity<ProfileCreated>) { return std::tuple{field("key", &ProfileCreated::Key)}; }
+
+// The "profileDropped" event's value: a .r2z file dropped on the window.
+struct DroppedFile {
+    std::string Path;
+};
+constexpr auto jsonFields(std::type_identity<DroppedFile>) { return std::tuple{field("path", &DroppedFile::Path)}; }
+
 }  // namespace dravna

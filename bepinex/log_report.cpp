@@ -11,6 +11,7 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "base/utf8.h"
+#include "bepinex/config_file.h"
 #include "platform/native_file.h"
 #include "platform/paths.h"
 
@@ -457,29 +458,13 @@ std::map<std::string, std::string> pluginGuids(const std::string& gameFolder) {
     return guids;
 }
 
-// A reading of BepInEx's own rules for this one value (trimmed lines, "#"
-// comments, the first "=" splits). The config editor's parser
-// (bepinex/config_file.h) answers the same; this read moves there once both
-// are in one tree.
+// Whether exceptions in plugins reach the log: [Logging.Disk] WriteUnityLog,
+// read by the same rules as the config editor reads every value.
 bool writesUnityLog(const std::string& gameFolder) {
     const auto text = readFile(nativeJoin({gameFolder, "BepInEx", "config", "BepInEx.cfg"}));
     if (!text) return false;
-    string_view section;
-    bool on = false;
-    string_view all = *text;
-    if (all.starts_with("\xEF\xBB\xBF")) all.remove_prefix(3);
-    for (const auto raw : splitLines(all)) {
-        const string_view line = trim(raw);
-        if (line.starts_with('#')) continue;
-        if (line.starts_with('[') && line.ends_with(']')) {
-            section = line.substr(1, line.size() - 2);
-            continue;
-        }
-        const size_t eq = line.find('=');
-        if (section != "Logging.Disk" || eq == string_view::npos || trim(line.substr(0, eq)) != "WriteUnityLog") continue;
-        on = lowerAscii(trim(line.substr(eq + 1))) == "true";  // the last one wins, as in BepInEx
-    }
-    return on;
+    const auto value = cfgValue(*text, "Logging.Disk", "WriteUnityLog");
+    return value && lowerAscii(*value) == "true";
 }
 
 }  // namespace dravna

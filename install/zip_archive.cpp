@@ -55,6 +55,29 @@ Result<ZipArchive> ZipArchive::open(const std::string& path) {
     return ZipArchive(z);
 }
 
+Result<ZipArchive> ZipArchive::openBytes(std::string bytes) {
+    auto kept = std::make_shared<const std::string>(std::move(bytes));
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(kept->data(), kept->size(), 0, &error);
+    if (!source) {
+        const int code = zip_error_code_zip(&error);
+        zip_error_fini(&error);
+        return std::unexpected(zipError(code));
+    }
+    zip_t* z = zip_open_from_source(source, ZIP_RDONLY, &error);
+    if (!z) {
+        zip_source_free(source);
+        const int code = zip_error_code_zip(&error);
+        zip_error_fini(&error);
+        return std::unexpected(zipError(code));
+    }
+    zip_error_fini(&error);
+    ZipArchive archive(z);
+    archive.bytes_ = std::move(kept);
+    return archive;
+}
+
 size_t ZipArchive::size() const {
     const zip_int64_t n = zip_get_num_entries(zip_.get(), 0);
     return n < 0 ? 0 : static_cast<size_t>(n);
@@ -72,6 +95,27 @@ bool ZipArchive::isDirectory(size_t index) const {
     if (zip_file_get_external_attributes(zip_.get(), index, 0, &opsys, &attributes) != 0) return false;
     if (opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & kUnixTypeMask) == kUnixDirectory) return true;
     return (attributes & kDosDirectory) != 0;
+}
+
+Result<std::string> readZipEntry(ZipArchive& archive, size_t index, size_t limit) {
+    const auto tooLarge = [&] { return fail("файл " + archive.name(index) + " в архиве слишком большой"); };
+    zip_stat_t declared;
+    zip_stat_init(&declared);
+    if (zip_stat_index(archive.zip_.get(), index, 0, &declared) == 0 && (declared.valid & ZIP_STAT_SIZE) &&
+        declared.size > limit)
+        return tooLarge();
+    std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(archive.zip_.get(), index, 0));
+    if (!entry) return std::unexpected(zipError(zip_error_code_zip(zip_get_error(archive.zip_.get()))));
+    if (archive.buffer_.empty()) archive.buffer_.resize(kCopyBuffer);
+    std::string out;
+    for (;;) {
+        const zip_int64_t n = zip_fread(entry.get(), archive.buffer_.data(), archive.buffer_.size());
+        if (n < 0) return std::unexpected(zipFileError(entry.get()));
+        if (n == 0) break;
+        if (static_cast<size_t>(n) > limit - out.size()) return tooLarge();
+        out.append(archive.buffer_.data(), static_cast<size_t>(n));
+    }
+    return out;
 }
 
 std::expected<void, EntryFailure> writeZipFile(ZipArchive& archive, size_t index, const std::string& dest) {

@@ -9,6 +9,14 @@
 
 namespace dravna {
 
+struct FileChoice {
+    std::string title;
+    bool save = false;
+    std::string kindName;   // "Профиль мод-менеджера (*.r2z)"
+    std::string extension;  // "r2z", without the dot
+    std::string suggested;  // the file name a save offers first
+};
+
 class Shell {
 public:
     virtual ~Shell() = default;
@@ -17,6 +25,9 @@ public:
     virtual void emit(const std::string& event, const std::string& json) = 0;
     // A folder picker: the chosen path, "" when cancelled, or the dialog's error.
     virtual Result<std::string> chooseFolder(const std::string& title) = 0;
+    // A file picker for one kind of file: with save, it asks for a new file's
+    // name (suggested is the first offer); the path, "" when cancelled, or the dialog's error.
+    virtual Result<std::string> chooseFile(const FileChoice& choice) = 0;
     virtual void minimise() = 0;
     virtual void toggleMaximise() = 0;
     virtual void unminimise() = 0;

@@ -49,7 +49,11 @@ render(
 );
 announcePainted();
 
-const unsubscribe = [on('progress', actions.onProgress), on('yandex', actions.onYandex)];
+const unsubscribe = [
+  on('progress', actions.onProgress),
+  on('yandex', actions.onYandex),
+  on('profileDropped', actions.onProfileDropped),
+];
 const refresh = () => {
   void actions.backgroundRefresh();
   void report.poll();

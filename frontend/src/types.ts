@@ -105,3 +105,23 @@ export interface GameReport {
   problems: LogProblem[] | null;
   tail: string[] | null; // home folder shortened, user name taken out
 }
+
+// One mod of another manager's profile (ImportProfile).
+export interface ProfileMod {
+  name: string;
+  version: string;
+  enabled: boolean;
+  missing: boolean; // the repository does not know it
+}
+
+export interface ProfileView {
+  name: string;
+  mods: ProfileMod[] | null;
+  configs: string[] | null; // "BepInEx/config/..." under the game folder
+  refused: string[] | null; // the profile's other files, never applied
+}
+
+export interface ConfigsApplied {
+  applied: string[] | null;
+  refused: string[] | null;
+}

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "application/app.h"
+#include "base/text.h"
 #include "page/bridge_protocol.h"
 #include "page/embedded.h"
 #include "page/window_script.h"
@@ -77,6 +78,13 @@ Result<std::string> GtkShell::chooseFolder(const std::string& title) {
     auto answer = std::make_shared<std::promise<Result<std::string>>>();
     auto result = answer->get_future();
     onMainThread([this, title, answer] { openFolderDialog(title, answer); });
+    return result.get();
+}
+
+Result<std::string> GtkShell::chooseFile(const FileChoice& choice) {
+    auto answer = std::make_shared<std::promise<Result<std::string>>>();
+    auto result = answer->get_future();
+    onMainThread([this, choice, answer] { openFileDialog(choice, answer); });
     return result.get();
 }
 
@@ -246,6 +254,20 @@ WebKitWebView* GtkShell::makeWebView() {
     return view;
 }
 
+namespace {
+
+// The local path of a dropped .r2z file's file:// address, "" for anything else.
+std::string droppedProfile(const char* uri) {
+    if (!uri || !g_str_has_prefix(uri, "file://")) return "";
+    char* file = g_filename_from_uri(uri, nullptr, nullptr);
+    if (!file) return "";
+    std::string path = file;
+    g_free(file);
+    return lowerAscii(path).ends_with(".r2z") ? path : "";
+}
+
+}  // namespace
+
 void GtkShell::pageLoaded() {
     if (shown_ || !window_) return;
     shown_ = true;
@@ -373,8 +395,35 @@ void GtkShell::openFolderDialog(const std::string& title, std::shared_ptr<std::p
         answer->set_value(std::string());
         return;
     }
+    showChooser(gtk_file_chooser_native_new(title.c_str(), GTK_WINDOW(window_), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
+                                            "Выбрать", "Отмена"),
+                std::move(answer));
+}
+
+void GtkShell::openFileDialog(const FileChoice& choice, std::shared_ptr<std::promise<Result<std::string>>> answer) {
+    if (!window_) {
+        answer->set_value(std::string());
+        return;
+    }
     GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-        title.c_str(), GTK_WINDOW(window_), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "Выбрать", "Отмена");
+        choice.title.c_str(), GTK_WINDOW(window_),
+        choice.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, choice.save ? "Сохранить" : "Открыть",
+        "Отмена");
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, choice.kindName.c_str());
+    // Both letter cases: Windows friends send "Profile.R2Z" too.
+    std::string pattern = "*.";
+    for (char c : choice.extension) pattern += "[" + std::string(1, c) + std::string(1, c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) + "]";
+    gtk_file_filter_add_pattern(filter, pattern.c_str());
+    gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), filter);  // takes the filter
+    if (choice.save) {
+        gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog), TRUE);
+        gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), choice.suggested.c_str());
+    }
+    showChooser(dialog, std::move(answer));
+}
+
+void GtkShell::showChooser(GtkFileChooserNative* dialog, std::shared_ptr<std::promise<Result<std::string>>> answer) {
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
     auto* request = new FolderRequest{this, dialog, std::move(answer)};
     folderRequests_.push_back(request);
@@ -394,7 +443,7 @@ void GtkShell::onFolderResponse(GtkNativeDialog* dialog, gint response, gpointer
     auto* request = static_cast<FolderRequest*>(data);
     if (response != GTK_RESPONSE_ACCEPT) return request->shell->settle(request, std::string());
     char* folder = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
-    if (!folder) return request->shell->settle(request, fail("выбранная папка не на этом компьютере"));
+    if (!folder) return request->shell->settle(request, fail("выбранное место не на этом компьютере"));
     std::string path = folder;
     g_free(folder);
     request->shell->settle(request, std::move(path));
@@ -402,13 +451,18 @@ void GtkShell::onFolderResponse(GtkNativeDialog* dialog, gint response, gpointer
 
 // --- signal handlers ---
 
-gboolean GtkShell::onPolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+gboolean GtkShell::onPolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                            gpointer data) {
     switch (type) {
         case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
             WebKitNavigationAction* action =
                 webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-            if (isPageAddress(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)))) return FALSE;
+            const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+            if (isPageAddress(uri)) return FALSE;
             webkit_policy_decision_ignore(decision);
+            // A file dropped on the window arrives as a navigation to it; a profile is imported.
+            if (std::string dropped = droppedProfile(uri); !dropped.empty())
+                static_cast<GtkShell*>(data)->emit("profileDropped", encodeJson(DroppedFile{.Path = dropped}));
             return TRUE;
         }
         case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:

@@ -28,6 +28,7 @@ public:
 
     void emit(const std::string& event, const std::string& json) override;
     Result<std::string> chooseFolder(const std::string& title) override;
+    Result<std::string> chooseFile(const FileChoice& choice) override;
     void minimise() override;
     void toggleMaximise() override;
     void unminimise() override;
@@ -70,6 +71,8 @@ private:
     void quitWhenIdle();
     bool startResize(const GdkEventButton& press);
     void openFolderDialog(const std::string& title, std::shared_ptr<std::promise<Result<std::string>>> answer);
+    void openFileDialog(const FileChoice& choice, std::shared_ptr<std::promise<Result<std::string>>> answer);
+    void showChooser(GtkFileChooserNative* dialog, std::shared_ptr<std::promise<Result<std::string>>> answer);
     void settle(FolderRequest* request, Result<std::string> answer);
 
     static gboolean onPolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);

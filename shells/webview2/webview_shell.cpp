@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "application/app.h"
+#include "base/text.h"
 #include "page/bridge_protocol.h"
 #include "page/page_content.h"
 #include "page/window_script.h"
@@ -99,6 +100,14 @@ Result<std::string> WebViewShell::chooseFolder(const std::string& title) {
     auto answer = std::make_shared<std::promise<Result<std::string>>>();
     auto result = answer->get_future();
     if (!onWindowThread([this, title, answer] { answer->set_value(pickFolder(window_, title)); }))
+        return std::string();
+    return result.get();
+}
+
+Result<std::string> WebViewShell::chooseFile(const FileChoice& choice) {
+    auto answer = std::make_shared<std::promise<Result<std::string>>>();
+    auto result = answer->get_future();
+    if (!onWindowThread([this, choice, answer] { answer->set_value(pickFile(window_, choice)); }))
         return std::string();
     return result.get();
 }
@@ -342,6 +351,21 @@ void WebViewShell::windowMessage(const std::string& request) {
 
 // --- events of the web view ---
 
+namespace {
+
+// The local path of a dropped .r2z file's file:/// address, "" for anything else.
+std::string droppedProfile(const std::string& uri) {
+    if (!startsWithLower(uri, "file:")) return "";
+    std::wstring wide = wideText(uri);
+    wchar_t path[MAX_PATH * 4];
+    DWORD length = static_cast<DWORD>(std::size(path));
+    if (FAILED(PathCreateFromUrlW(wide.c_str(), path, &length, 0))) return "";
+    std::string out = utf8Text(path);
+    return lowerAscii(out).ends_with(".r2z") ? out : "";
+}
+
+}  // namespace
+
 void WebViewShell::navigationStarting(ICoreWebView2NavigationStartingEventArgs* args) {
     LPWSTR uri = nullptr;
     args->get_Uri(&uri);
@@ -350,6 +374,9 @@ void WebViewShell::navigationStarting(ICoreWebView2NavigationStartingEventArgs* 
     checked(args->put_Cancel(TRUE), "put_Cancel");
     // A web link the page followed opens in the user's browser instead.
     if (target.starts_with("https://")) openAddress(target);
+    // A file dropped on the window arrives as a navigation to it; a profile is imported.
+    if (std::string dropped = droppedProfile(target); !dropped.empty())
+        emit("profileDropped", encodeJson(DroppedFile{.Path = dropped}));
 }
 
 void WebViewShell::navigationCompleted(ICoreWebView2NavigationCompletedEventArgs* args) {

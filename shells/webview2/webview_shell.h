@@ -34,6 +34,7 @@ public:
 
     void emit(const std::string& event, const std::string& json) override;
     Result<std::string> chooseFolder(const std::string& title) override;
+    Result<std::string> chooseFile(const FileChoice& choice) override;
     void minimise() override;
     void toggleMaximise() override;
     void unminimise() override;

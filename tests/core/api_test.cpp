@@ -25,11 +25,12 @@ struct ApiTest : ::testing::Test {
 
 TEST_F(ApiTest, TheTableHoldsEveryOperation) {
     EXPECT_EQ(operationNames(),
-              (std::vector<std::string_view>{"ChooseFolder", "Config", "Configs", "FoundGames", "GameReport", "GameState", "Games",
-                                             "Info", "Install", "Launch", "Minimise", "Mods", "OpenFolder", "OpenURL",
-                                             "Quit", "SetConfig", "SetModsEnabled", "SetPackageEnabled",
-                                             "ToggleMaximise", "Uninstall", "Unused", "Updates", "YandexAnswer",
-                                             "YandexOffer"}));
+              (std::vector<std::string_view>{"ApplyProfileConfigs", "ChooseFolder", "ChooseProfileFile", "Config",
+                                             "Configs", "ExportProfile", "FoundGames", "GameReport", "GameState", "Games",
+                                             "ImportProfile", "Info", "Install", "Launch", "Minimise", "Mods",
+                                             "OpenFolder", "OpenURL", "Quit", "SaveProfile", "SetConfig",
+                                             "SetModsEnabled", "SetPackageEnabled", "ToggleMaximise", "Uninstall",
+                                             "Unused", "Updates", "YandexAnswer", "YandexOffer"}));
 }
 
 TEST_F(ApiTest, ResultsAreEncodedForThePage) {
@@ -56,6 +57,8 @@ TEST_F(ApiTest, ArgumentsThatDoNotConvertRefuseTheCallBeforeItRuns) {
         {"SetConfig", R"(["lc", "BepInEx/config/a.cfg", {"section":"A","key":"B","value":"1"}, "1"])"},
         {"SetConfig", R"(["lc", "BepInEx/config/a.cfg", [{"section":5}], "1"])"},
         {"SetConfig", R"(["lc", "BepInEx/config/a.cfg", []])"},
+        {"ApplyProfileConfigs", R"(["lc", "k", "BepInEx/config/a.cfg"])"},
+        {"ApplyProfileConfigs", R"(["lc", "k", ["BepInEx/config/a.cfg", 5]])"},
     };
     for (const auto& c : cases) {
         auto r = call(c.method, c.args);

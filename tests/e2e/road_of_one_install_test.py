@@ -244,7 +244,7 @@ class RoadOfOneInstall(unittest.TestCase):
             self.assertTrue(os.path.isfile(os.path.join(folder, rel)), rel)
         self.assertEqual(loader_enabled(folder), "true")
         self.assertFalse(os.path.exists(os.path.join(self.home, "opened.txt")), "an unticked offer opens nothing")
-        type(self).mod = mod
+        type(self).mod, type(self).expected = mod, expected
 
     def test_03_installed_tab_lists_it(self):
         self.click(".details .x")
@@ -277,6 +277,8 @@ class RoadOfOneInstall(unittest.TestCase):
         self.assertIn(latest, label, "the action names the new version")
         self.shot("08-update-offered")
 
+        # The card may sit below the fold or under a toast, as a player would scroll to it.
+        self.js("arguments[0].scrollIntoView({block: 'center'})", action)
         self.session.click(action)
         # An offer shown before the install is declined, as in the first install.
         def offer_or_done():
@@ -301,11 +303,17 @@ class RoadOfOneInstall(unittest.TestCase):
         self.open_card(self.mod["name"])
         self.click(".d-actions button.ghost")
         self.wait_toast(f"{self.mod['name']} удалён")
+        # Uninstall takes the mod only; the page then offers the libraries
+        # nothing needs any more, everything but the loader.
+        self.wait("the removal offer", lambda: self.find(".dlg", "Убрать лишние библиотеки?"))
         self.shot("10-uninstalled")
         manifest = self.manifest("lethal-company")
         self.assertNotIn(self.mod["pkg"], manifest)
-        self.assertIn(LOADER, manifest)  # dependencies stay
+        self.assertEqual(sorted(manifest), sorted(set(self.expected) - {self.mod["pkg"]}))
         self.assertFalse(os.path.exists(os.path.join(self.folders["lethal-company"], "BepInEx", "plugins", self.mod["pkg"])))
+        self.click(".dlg button", "Удалить")
+        self.wait("the libraries removed", lambda: sorted(self.manifest("lethal-company")) == [LOADER])
+        self.wait("the offer closed", lambda: not self.find(".dlg"))
         self.click(".details .x")
 
     def test_07_pick_the_folder_of_a_game_steam_does_not_have(self):

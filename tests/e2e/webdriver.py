@@ -6,10 +6,16 @@ import json
 import os
 import socket
 import subprocess
+import threading
 import urllib.error
 import urllib.request
 
 ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
+
+# WebKitGTK takes a screenshot after the next frame it presents; an idle page
+# on a busy machine may never present one, and the screenshot then waits
+# forever. Toggling an invisible outline makes the page paint a frame.
+REPAINT = "const s = document.body.style; s.outline = s.outline ? '' : '1px solid transparent';"
 
 
 def free_port():
@@ -71,7 +77,22 @@ class Session:
         self.call("POST", f"/element/{element[ELEMENT]}/click", {})
 
     def screenshot(self, path):
-        png = base64.b64decode(self.call("GET", "/screenshot"))
+        answer = {}
+
+        def take():
+            try:
+                answer["png"] = self.call("GET", "/screenshot")
+            except (OSError, WebDriverError) as e:
+                answer["error"] = e
+
+        taker = threading.Thread(target=take, daemon=True)
+        taker.start()
+        while taker.join(0.5) or taker.is_alive():
+            self.js(REPAINT)
+        self.js("document.body.style.outline = '';")
+        if "error" in answer:
+            raise answer["error"]
+        png = base64.b64decode(answer["png"])
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
             f.write(png)

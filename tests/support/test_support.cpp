@@ -132,6 +132,15 @@ Result<std::string> RecordingShell::chooseFolder(const std::string& title) {
     return next;
 }
 
+Result<std::string> RecordingShell::chooseFile(const FileChoice& choice) {
+    std::lock_guard lock(mu);
+    fileChoices.push_back(choice);
+    if (fileAnswers.empty()) return std::string();
+    auto next = std::move(fileAnswers.front());
+    fileAnswers.erase(fileAnswers.begin());
+    return next;
+}
+
 void RecordingShell::openAddress(const std::string& address) {
     std::lock_guard lock(mu);
     opened.push_back(address);

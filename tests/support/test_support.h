@@ -93,9 +93,12 @@ public:
     std::vector<std::string> opened, window;
     std::vector<Result<std::string>> folderAnswers;
     std::vector<std::string> folderTitles;
+    std::vector<Result<std::string>> fileAnswers;
+    std::vector<FileChoice> fileChoices;
     std::mutex mu;
     void emit(const std::string& event, const std::string& json) override;
     Result<std::string> chooseFolder(const std::string& title) override;
+    Result<std::string> chooseFile(const FileChoice& choice) override;
     void minimise() override { record("minimise"); }
     void toggleMaximise() override { record("toggle-maximise"); }
     void unminimise() override { record("unminimise"); }

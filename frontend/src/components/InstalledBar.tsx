@@ -65,6 +65,23 @@ export function InstalledBar({ game }: { game: Game }) {
           Установить по коду
         </button>
       </div>
+      <div class="ibar-share">
+        <button
+          type="button"
+          class="pill small"
+          disabled={names.length === 0}
+          title="Код профиля, который понимают другие мод-менеджеры"
+          onClick={() => void actions.exportCode()}
+        >
+          Код для других менеджеров
+        </button>
+        <button type="button" class="pill small" disabled={names.length === 0} onClick={() => void actions.saveProfile()}>
+          Сохранить .r2z
+        </button>
+        <button type="button" class="pill small" disabled={busy} onClick={() => void actions.openProfileFile()}>
+          Открыть .r2z
+        </button>
+      </div>
     </div>
   );
 }

@@ -1,4 +1,4 @@
-import type { Game, GameState, Mod, Offer, Update } from '../types';
+import type { Game, GameState, Mod, Offer, ProfileView, Update } from '../types';
 import type { Message } from './messages';
 import type { Tab } from './mods';
 import { PAGE_SIZE } from './mods';
@@ -19,6 +19,15 @@ export interface Question {
   yes: string;
   // A second way on besides «Отмена».
   no?: string;
+}
+
+export interface ProfileShown {
+  source: string; // the key or the .r2z path, handed back to ApplyProfileConfigs
+  loading: boolean;
+  view: ProfileView | null;
+  error: string;
+  // After the installs: the configs question, the second confirmation.
+  askConfigs: boolean;
 }
 
 export interface ProgressShown {
@@ -53,6 +62,8 @@ export interface PageState {
   // The share code, shown in a field when the clipboard refused it.
   shareCode: string;
   importOpen: boolean;
+  // Another manager's profile read in the import dialog (profiles.ts).
+  profile: ProfileShown | null;
   version: string;
   foundIds: string[];
   highlight: Highlight;
@@ -86,6 +97,7 @@ export function initialState(): PageState {
     offerTick: false,
     shareCode: '',
     importOpen: false,
+    profile: null,
     version: '',
     foundIds: [],
     highlight: { top: 0, height: 0, shown: false, animated: false },

@@ -32,6 +32,7 @@ interface Folder {
 }
 
 const PACK = 'BepInEx-BepInExPack';
+export const MOCK_PROFILE_KEY = '0196de8b-396d-de01-5f61-6e729bce98af';
 
 const GAMES: Array<[string, string, string, number, boolean, string]> = [
   ['lethal-company', 'Lethal Company', 'Летал Компани', 24, true, 'Кооперативный хоррор о сборе металлолома на заброшенных лунах. Моды добавляют слоты игроков, новых монстров и удобства.'],
@@ -374,6 +375,36 @@ export function createWorld(options: MockOptions, emit: Emit) {
       }
       return null;
     },
+    // Profiles of other managers: one friend's profile, by code or as a file.
+    ImportProfile: (id: string, source: string) => {
+      find(id);
+      if (source !== MOCK_PROFILE_KEY && !source.endsWith('.r2z'))
+        throw new Error('Код профиля не найден: он истёк или набран с ошибкой.');
+      return {
+        name: 'Вечерний рейд',
+        mods: [
+          { name: 'Kovrik-MoreCompany', version: '1.0.0', enabled: true, missing: false },
+          { name: 'Mirelle-LateEmotes', version: '1.2.0', enabled: true, missing: false },
+          { name: 'Stranger-FarAwayMod', version: '2.0.0', enabled: true, missing: false },
+          { name: 'Gone-DeletedMod', version: '1.0.0', enabled: true, missing: true },
+        ],
+        configs: ['BepInEx/config/MoreCompany.cfg', 'BepInEx/config/LateEmotes.cfg'],
+        refused: [],
+      };
+    },
+    ApplyProfileConfigs: (id: string, _source: string, paths: string[]) => {
+      find(id);
+      return { applied: paths, refused: [] };
+    },
+    ExportProfile: (id: string) => {
+      find(id);
+      return MOCK_PROFILE_KEY;
+    },
+    SaveProfile: (id: string) => {
+      find(id);
+      return null;
+    },
+    ChooseProfileFile: (save: boolean) => (save ? '/home/player/Дравна.r2z' : '/home/player/friend.r2z'),
   };
 
   return {

@@ -13,7 +13,7 @@ const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const DIST = join(ROOT, 'dist');
 const ARTIFACTS = join(ROOT, 'test-artifacts');
 const MOCK = join(ARTIFACTS, 'mock', 'mock.js');
-const SCRIPT_BUDGET = 78500;
+const SCRIPT_BUDGET = 85000;
 const STYLE_BUDGET = 24800;
 const ACCENT = 'rgb(184, 245, 61)';
 
@@ -640,6 +640,41 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     assert(broken.problems.length === 0, broken.problems.join('\n'));
   });
   await broken.page.close();
+
+  const prof = await openPage(size, { offer: false, stepMs: 20 });
+  await check(`${tag}: a profile code of another manager lists unknown and missing mods, installs past a failure, asks about configs`, async () => {
+    const { page: p } = prof;
+    await p.waitForFunction(() => document.querySelectorAll('.card').length === 60, null, { timeout: 10000 });
+    await p.getByRole('tab', { name: /Установлено/ }).click();
+    await p.getByRole('button', { name: 'Установить по коду' }).click();
+    const dialog = p.getByRole('dialog', { name: 'Установить по коду' });
+    await dialog.locator('textarea').fill('Вот мой профиль: 0196DE8B-396D-DE01-5F61-6E729BCE98AF.');
+    await dialog.locator('.code-list li').nth(3).waitFor();
+    const rows = await dialog.locator('.code-list li').allTextContents();
+    assert(
+      rows.join('|') ===
+        'MoreCompanyУстановлен|LateEmotesБудет установлен|Stranger-FarAwayModнет в каталоге Дравны|Gone-DeletedModне найден',
+      `rows: ${rows}`,
+    );
+    assert(/Версии из профиля не закрепляются/.test(await dialog.textContent()), 'the versions line');
+    const before = (await calls(p)).map((c) => c.method);
+    assert(!before.includes('Install') && !before.includes('ApplyProfileConfigs'), 'nothing written before the yes');
+    await p.waitForTimeout(400);
+    await shot(p, `profile-list-${tag}`);
+    await dialog.getByRole('button', { name: 'Установить всё' }).click();
+    await toastText(p, 'Установлен 1 мод. Не удалось: Stranger-FarAwayMod (Пакет Stranger-FarAwayMod: не найден в репозитории)', 20000);
+    const installs = (await calls(p)).filter((c) => c.method === 'Install').map((c) => c.args[1]);
+    assert(installs.join() === 'Mirelle-LateEmotes,Stranger-FarAwayMod', `installs: ${installs}`);
+    await dialog.getByText('Настройки из профиля: 2 файла — заменить мои?').waitFor();
+    await shot(p, `profile-configs-${tag}`);
+    await dialog.getByRole('button', { name: 'Заменить' }).click();
+    await dialog.waitFor({ state: 'detached' });
+    await toastText(p, 'Заменено 2 файла настроек, старые сохранены рядом (.bak-)');
+    const apply = (await calls(p)).find((c) => c.method === 'ApplyProfileConfigs');
+    assert(apply?.args[1] === '0196de8b-396d-de01-5f61-6e729bce98af', `apply: ${JSON.stringify(apply)}`);
+    assert(prof.problems.length === 0, prof.problems.join('\n'));
+  });
+  await prof.page.close();
 
   const modsErr = await openPage(size, { failMods: 2 });
   await check(`${tag}: a failed mod list shows an error with retry, and a click on the game retries too`, async () => {

@@ -8,6 +8,7 @@ import { createSession, quiet, type Answer, type CallFn, type Context } from './
 import * as install from './install';
 import * as offer from './offer';
 import * as switches from './switches';
+import * as profiles from './profiles';
 import * as view from './view';
 
 export type { CallFn } from './context';
@@ -61,6 +62,15 @@ export function createActions({ call, store, timers, scrollContentTop, clipboard
     neverOffer: () => offer.neverOffer(c),
     toggleOfferTick: () => offer.toggleOfferTick(c),
     onYandex: (e: YandexEvent) => offer.onYandex(c, e),
+    // Profiles of other managers
+    importProfile: (source: string) => profiles.importProfile(c, source),
+    forgetProfile: () => profiles.forgetProfile(c),
+    installProfile: () => profiles.installProfile(c),
+    answerConfigs: (replace: boolean) => profiles.answerConfigs(c, replace),
+    exportCode: () => profiles.exportCode(c),
+    saveProfile: () => profiles.saveProfile(c),
+    openProfileFile: () => profiles.openProfileFile(c),
+    onProfileDropped: (e: { path: string }) => profiles.onProfileDropped(c, e),
     // The view
     shareList: (code: string) => view.shareList(c, code),
     closeShare: () => view.closeShare(c),

@@ -19,7 +19,7 @@ export async function shareList(c: Context, code: string): Promise<void> {
 
 export const closeShare = (c: Context) => c.store.set({ shareCode: '' });
 export const openImport = (c: Context) => c.store.set({ importOpen: true });
-export const closeImport = (c: Context) => c.store.set({ importOpen: false });
+export const closeImport = (c: Context) => c.store.set({ importOpen: false, profile: null });
 export const setGameQuery = (c: Context, gameQuery: string) => c.store.set({ gameQuery });
 export const setModQuery = (c: Context, modQuery: string) => c.store.set({ modQuery, visibleCount: PAGE_SIZE });
 export const setTab = (c: Context, tab: Tab) => c.store.set({ tab, visibleCount: PAGE_SIZE });
