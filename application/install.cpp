@@ -84,7 +84,7 @@ Result<void> removeOldVersion(InstallRun& run, InstalledPkg& old) {
         if (keptOnRemoval(file)) kept.add(file);
     old.Files = std::move(kept);
     DRAVNA_TRY(saveManifest(run.folder, run.manifest));
-    (void)removePackage(run.folder, removing);
+    ignoreFailure(removePackage(run.folder, removing), "what stays behind is no longer listed, so it is harmless");
     return {};
 }
 
@@ -113,11 +113,10 @@ Result<bool> installOne(InstallRun& run, const tsPackage& package, size_t positi
     const ArchiveFile archive(std::move(*downloaded));
     run.progress("Распаковываю " + label, -1);
     if (known) DRAVNA_TRY(removeOldVersion(run, previous->second));
-    auto record = extractPackage(run.game, run.folder, fullName, archive.path());
-    if (!record) return std::unexpected(std::move(record).error());
-    record->Version = package.Latest.Version;
-    record->Explicit = requested || (known && previous->second.Explicit);
-    run.manifest.Packages[fullName] = std::move(*record);
+    DRAVNA_TRY_ASSIGN(auto record, extractPackage(run.game, run.folder, fullName, archive.path()));
+    record.Version = package.Latest.Version;
+    record.Explicit = requested || (known && previous->second.Explicit);
+    run.manifest.Packages[fullName] = std::move(record);
     DRAVNA_TRY(saveManifest(run.folder, run.manifest));
     return true;
 }
@@ -127,49 +126,44 @@ Result<bool> installOne(InstallRun& run, const tsPackage& package, size_t positi
 Result<std::vector<std::string>> App::Install(const std::string& gameId, const std::string& pkg) {
     BusyFlag flag(mu, busy);
     if (!flag.claim()) return fail(std::string(kBusy));
-    auto g = game(gameId);
-    if (!g) return std::unexpected(std::move(g).error());
-    if (!g->Supported) return fail("для " + g->Name + " клиент пока не умеет ставить моды — инструкция есть на сайте");
-    const std::string folder = gameDir(*g).first;
-    if (folder.empty()) return fail("не нашёл " + g->Name + " на компьютере — укажите папку игры вручную");
-    auto claim = folderClaims.forInstall(folder);
-    if (!claim) return std::unexpected(std::move(claim).error());
-    if (running(platform, g->Exe)) return fail("закройте " + g->Name + " перед установкой модов");
+    DRAVNA_TRY_ASSIGN(const GameDir found, foundGameDir(gameId));
+    const Game& g = found.game;
+    const std::string& folder = found.folder;
+    if (!g.Supported) return fail("для " + g.Name + " клиент пока не умеет ставить моды — инструкция есть на сайте");
+    if (folder.empty()) return fail("не нашёл " + g.Name + " на компьютере — укажите папку игры вручную");
+    DRAVNA_TRY_ASSIGN(const auto claim, folderClaims.forInstall(folder));
+    if (running(platform, g.Exe)) return fail("закройте " + g.Name + " перед установкой модов");
 
     auto progress = [&](const std::string& text, double share) {
         emit("progress", encodeJson(Progress{.Pkg = pkg, .Text = text, .Share = share}));
     };
     progress("Собираю зависимости…", -1);
-    auto packages = resolve(options.records, repoOrigin(), pkg, [&](const std::string& line) { progress(line, -1); });
-    if (!packages) return std::unexpected(std::move(packages).error());
+    DRAVNA_TRY_ASSIGN(auto packages, resolve(options.records, repoOrigin(), pkg, [&](const std::string& line) { progress(line, -1); }));
 
-    InstallRun run{*g, folder, pkg, options.packages, platform.environment->tempDir(), progress, loadManifest(folder)};
+    InstallRun run{g, folder, pkg, options.packages, platform.environment->tempDir(), progress, loadManifest(folder)};
     std::vector<std::string> installed;
-    for (size_t i = 0; i < packages->size(); ++i) {
-        const tsPackage& package = (*packages)[i];
-        auto done = installOne(run, package, i + 1, packages->size());
-        if (!done) return std::unexpected(std::move(done).error());
-        if (*done) installed.push_back(package.Namespace + "-" + package.Name);
+    for (size_t i = 0; i < packages.size(); ++i) {
+        const tsPackage& package = packages[i];
+        DRAVNA_TRY_ASSIGN(auto done, installOne(run, package, i + 1, packages.size()));
+        if (done) installed.push_back(package.Namespace + "-" + package.Name);
     }
     if (isRegularEntry(nativeJoin({folder, "doorstop_config.ini"})) && !modsEnabled(folder))
-        (void)setModsEnabled(folder, true);
-    (void)ensureProtonOverride(platform, *g, folder);  // a failure shows again at Launch
+        ignoreFailure(setModsEnabled(folder, true), "the mods are in place; the switch shows its state on the game page");
+    ignoreFailure(ensureProtonOverride(platform, g, folder), "a failure shows again at Launch");
     progress("Готово", 1);
     return installed;
 }
 
 Result<void> App::Uninstall(const std::string& gameId, const std::string& pkg) {
-    auto g = game(gameId);
-    if (!g) return std::unexpected(std::move(g).error());
-    const std::string folder = gameDir(*g).first;
+    DRAVNA_TRY_ASSIGN(const GameDir found, foundGameDir(gameId));
+    const std::string& folder = found.folder;
     if (folder.empty()) return fail("папка игры не найдена");
-    auto claim = folderClaims.forUninstall(folder);
-    if (!claim) return std::unexpected(std::move(claim).error());
-    if (running(platform, g->Exe)) return fail("закройте " + g->Name + " перед удалением модов");
+    DRAVNA_TRY_ASSIGN(const auto claim, folderClaims.forUninstall(folder));
+    if (running(platform, found.game.Exe)) return fail("закройте " + found.game.Name + " перед удалением модов");
     Manifest manifest = loadManifest(folder);
     const auto entry = manifest.Packages.find(pkg);
     if (entry == manifest.Packages.end()) return fail("мод не установлен через Дравну");
-    for (const auto& loader : g->Modloaders)
+    for (const auto& loader : found.game.Modloaders)
         if (equalFold(loader.ID, pkg))
             return fail("BepInEx нужен всем модам — чтобы играть без модов, выключите их переключателем");
     DRAVNA_TRY(removePackage(folder, entry->second));

@@ -373,18 +373,16 @@ Result<HttpReply> getCapped(const HttpClient& client, const std::string& url, si
         reply.body.append(chunk);
         return {};
     };
-    auto answer = httpGetWith(client, url, onChunk, onStart);
-    if (!answer) return std::unexpected(std::move(answer).error());
-    reply.answer = std::move(*answer);
+    DRAVNA_TRY_ASSIGN(auto answer, httpGetWith(client, url, onChunk, onStart));
+    reply.answer = std::move(answer);
     return reply;
 }
 
 }  // namespace
 
 Result<std::string> httpGetBody(const HttpClient& client, const std::string& url, size_t limit) {
-    auto reply = getCapped(client, url, limit);
-    if (!reply) return std::unexpected(std::move(reply).error());
-    return std::move(reply->body);
+    DRAVNA_TRY_ASSIGN(auto reply, getCapped(client, url, limit));
+    return std::move(reply.body);
 }
 
 Result<HttpReply> httpGetReply(HttpClient client, const std::string& url, size_t limit) {

@@ -15,8 +15,7 @@ Manifest loadManifest(const std::string& gameFolder) {
     removeTemporarySiblings(manifestPath(gameFolder));
     const auto text = readFile(manifestPath(gameFolder));
     if (!text) return manifest;
-    // A damaged file keeps what decoded before the damage; installs go on.
-    (void)decodeJson(*text, manifest);
+    ignoreFailure(decodeJson(*text, manifest), "a damaged file keeps what decoded before the damage; installs go on");
     return manifest;
 }
 

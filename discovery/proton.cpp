@@ -73,9 +73,8 @@ bool hasWindowsExe(const Game& game) {
 }
 
 Result<std::optional<std::string>> readWithOverride(const std::string& userReg) {
-    auto text = readFile(userReg);
-    if (!text) return std::unexpected(std::move(text).error());
-    auto changed = withWinhttpOverride(*text, std::time(nullptr));
+    DRAVNA_TRY_ASSIGN(auto text, readFile(userReg));
+    auto changed = withWinhttpOverride(text, std::time(nullptr));
     if (!changed) return fail(Error::wrap(userReg + ": ", std::move(changed).error()));
     return changed;
 }

@@ -71,15 +71,14 @@ Result<InstalledPkg> extractPackage(const Game& game, const std::string& gameFol
             if (!place->packageDir.empty()) packageDirs.insert(place->packageDir);
         }
         if (!place || place->target.empty()) continue;
-        auto dest = safeJoin(gameFolder, place->target);
-        if (!dest) return std::unexpected(std::move(dest).error());
+        DRAVNA_TRY_ASSIGN(auto dest, safeJoin(gameFolder, place->target));
         if (!staysInFolder(*place)) return fail("недопустимый путь в архиве: " + name);
-        if (place->keepExisting && isRegularEntry(*dest)) continue;
-        if (std::string dir = parentOf(*dest); madeDirs.insert(dir).second) DRAVNA_TRY(makeDirs(dir));
+        if (place->keepExisting && isRegularEntry(dest)) continue;
+        if (std::string dir = parentOf(dest); madeDirs.insert(dir).second) DRAVNA_TRY(makeDirs(dir));
         // A file kept from now on must never stay half written by a kill.
         auto written = place->keepExisting
-                           ? writeFileAtomicWith(*dest, [&](const std::string& tmp) { return writeZipFile(*archive, i, tmp); })
-                           : writeZipFile(*archive, i, *dest);
+                           ? writeFileAtomicWith(dest, [&](const std::string& tmp) { return writeZipFile(*archive, i, tmp); })
+                           : writeZipFile(*archive, i, dest);
         if (!written)
             return fail(Error::wrap("не удалось записать " + place->target + ": ", std::move(written).error(),
                                     " (закройте игру и попробуйте ещё раз)"));

@@ -184,11 +184,10 @@ struct Resolution {
         if (!visited.insert(lowerAscii(name)).second) return {};
         if (depth > kMaxDepth) return fail("слишком глубокая цепочка зависимостей у " + name);
         if (onCheck) onCheck("Проверяю " + name);
-        auto package = records.take(name, depth);
-        if (!package) return std::unexpected(std::move(package).error());
-        for (const std::string& dependency : package->Latest.Dependencies)
+        DRAVNA_TRY_ASSIGN(auto package, records.take(name, depth));
+        for (const std::string& dependency : package.Latest.Dependencies)
             DRAVNA_TRY(visit(withoutVersion(dependency), depth + 1));
-        order.push_back(std::move(*package));
+        order.push_back(std::move(package));
         return {};
     }
 };
@@ -223,9 +222,8 @@ Result<std::optional<tsPackage>> fetchRecord(const HttpClient& client, const std
 Result<tsPackage> fetchPackage(const HttpClient& client, const std::string& origin, const std::string& fullName) {
     const std::string url = recordUrl(origin, fullName);
     if (url.empty()) return fail("неверное имя пакета " + quoteText(fullName));
-    auto package = fetchRecord(client, url, fullName, false);
-    if (!package) return std::unexpected(std::move(package).error());
-    return std::move(**package);
+    DRAVNA_TRY_ASSIGN(auto package, fetchRecord(client, url, fullName, false));
+    return std::move(*package);
 }
 
 Result<std::vector<std::optional<tsPackage>>> fetchPackages(const HttpClient& client, const std::string& origin,
