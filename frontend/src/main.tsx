@@ -3,6 +3,7 @@ import './styles/fonts.css';
 import './styles/base.css';
 import { announcePainted, call, on } from './bridge';
 import { createActions } from './lib/actions';
+import { PageContext } from './lib/page';
 import { initialState } from './lib/state';
 import { createStore } from './lib/store';
 import { App } from './components/App';
@@ -21,7 +22,12 @@ const actions = createActions({
 });
 
 const root = document.getElementById('app')!;
-render(<App store={store} actions={actions} contentRef={contentRef} />, root);
+render(
+  <PageContext.Provider value={{ store, actions }}>
+    <App contentRef={contentRef} />
+  </PageContext.Provider>,
+  root,
+);
 announcePainted();
 
 const unsubscribe = [on('progress', actions.onProgress), on('yandex', actions.onYandex)];

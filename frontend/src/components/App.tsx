@@ -1,9 +1,6 @@
 import { useEffect, useRef } from 'preact/hooks';
-import type { Actions } from '../lib/actions';
-import { canInstall, installedMap, pendingUpdates, selectedGame, type PageState } from '../lib/state';
-import { updateOf } from '../lib/updates';
-import type { Store } from '../lib/store';
-import { useStore } from '../lib/useStore';
+import { useActions, usePage } from '../lib/page';
+import { selectedGame } from '../lib/state';
 import { ErrorScreen } from './ErrorScreen';
 import { GameList } from './GameList';
 import { GamePage } from './GamePage';
@@ -17,24 +14,24 @@ import { Toast } from './Toast';
 import './App.css';
 
 interface Props {
-  store: Store<PageState>;
-  actions: Actions;
   contentRef: { current: HTMLElement | null };
 }
 
-export function App({ store, actions, contentRef }: Props) {
-  const s = useStore(store);
-  const game = selectedGame(s);
-  const installed = installedMap(s);
+export function App({ contentRef }: Props) {
+  const actions = useActions();
+  const [starting, loadError, game, openMod, importOpen, offerOpen, shareCode] = usePage(
+    (s) =>
+      [s.loading && s.games.length === 0, s.loadError, selectedGame(s), s.openMod, s.importOpen, s.offerDialogOpen, s.shareCode] as const,
+  );
   const ref = useRef<HTMLElement>(null);
   contentRef.current = ref.current;
   useEffect(() => {
     contentRef.current = ref.current;
   });
 
-  const open = s.openMod && game ? s.openMod : null;
-  const importing = s.importOpen && !!game;
-  const dialog = s.offerDialogOpen || !!s.shareCode || importing;
+  const open = openMod && game ? openMod : null;
+  const importing = importOpen && !!game;
+  const dialog = offerOpen || !!shareCode || importing;
   // Escape closes the details panel, but not under a dialog: that one takes the key itself.
   const closable = !!open && !dialog;
   useEffect(() => {
@@ -47,14 +44,14 @@ export function App({ store, actions, contentRef }: Props) {
   }, [closable]);
 
   let screen;
-  if (s.loading && s.games.length === 0) screen = <LoadingScreen />;
-  else if (s.loadError) screen = <ErrorScreen text={s.loadError} onRetry={actions.startUp} />;
+  if (starting) screen = <LoadingScreen />;
+  else if (loadError) screen = <ErrorScreen text={loadError} onRetry={actions.startUp} />;
   else
     screen = (
       <div class="main" inert={!!open}>
-        <GameList s={s} actions={actions} />
+        <GameList />
         <main class="content" ref={ref}>
-          {game && <GamePage s={s} game={game} actions={actions} />}
+          {game && <GamePage game={game} />}
         </main>
       </div>
     );
@@ -68,42 +65,13 @@ export function App({ store, actions, contentRef }: Props) {
       </div>
       {open && game && (
         <div inert={dialog}>
-          <ModDetails
-            mod={open}
-            gameId={game.id}
-            installedVersion={installed[open.pkg] ?? ''}
-            update={updateOf(pendingUpdates(s), open.pkg)}
-            busy={s.installingPkg === open.pkg}
-            canInstall={canInstall(s)}
-            onClose={actions.closeDetails}
-            onInstall={actions.install}
-            onUpdate={actions.updateMod}
-            onRemove={actions.uninstall}
-            onOpenAddress={actions.openUrl}
-          />
+          <ModDetails mod={open} gameId={game.id} />
         </div>
       )}
-      <Toast progress={s.progress} message={s.message} />
-      {s.shareCode && <ShareDialog code={s.shareCode} onClose={actions.closeShare} />}
-      {importing && (
-        <ImportDialog
-          game={game}
-          games={s.games}
-          mods={s.mods}
-          installed={installed}
-          busy={s.installingPkg !== ''}
-          onInstall={actions.installList}
-          onClose={actions.closeImport}
-        />
-      )}
-      {s.offerDialogOpen && (
-        <OfferDialog
-          tick={s.offerTick}
-          onToggle={actions.toggleOfferTick}
-          onContinue={actions.continueInstall}
-          onNever={actions.neverOffer}
-        />
-      )}
+      <Toast />
+      {shareCode && <ShareDialog code={shareCode} onClose={actions.closeShare} />}
+      {importing && game && <ImportDialog game={game} />}
+      {offerOpen && <OfferDialog />}
     </>
   );
 }

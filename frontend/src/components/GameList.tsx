@@ -1,22 +1,25 @@
 import { useLayoutEffect, useMemo, useRef } from 'preact/hooks';
-import type { Actions } from '../lib/actions';
 import { groupGames } from '../lib/games';
-import { selectedGame, type PageState } from '../lib/state';
+import { useActions, usePage } from '../lib/page';
+import { selectedGame } from '../lib/state';
 import { SITE_HOST, SITE_URL } from '../lib/site';
 import { GameItem } from './GameItem';
 import { Icon } from './Icon';
 import './GameList.css';
 
-export function GameList({ s, actions }: { s: PageState; actions: Actions }) {
-  const groups = useMemo(() => groupGames(s.games, s.gameQuery, s.foundIds), [s.games, s.gameQuery, s.foundIds]);
-  const found = useMemo(() => new Set(s.foundIds), [s.foundIds]);
+export function GameList() {
+  const actions = useActions();
+  const [games, gameQuery, foundIds, selectedId, hl, version, game] = usePage(
+    (s) => [s.games, s.gameQuery, s.foundIds, s.selectedGameId, s.highlight, s.version, selectedGame(s)] as const,
+  );
+  const groups = useMemo(() => groupGames(games, gameQuery, foundIds), [games, gameQuery, foundIds]);
+  const found = useMemo(() => new Set(foundIds), [foundIds]);
   const listRef = useRef<HTMLDivElement>(null);
   const layoutKey = groups.map((g) => g.key + ':' + g.games.map((x) => x.id).join(',')).join('|');
-  const hl = s.highlight;
 
   // Place the band once the list has been redrawn; the first placement jumps.
   useLayoutEffect(() => {
-    const item = listRef.current?.querySelector<HTMLElement>(`[data-game="${CSS.escape(s.selectedGameId)}"]`);
+    const item = listRef.current?.querySelector<HTMLElement>(`[data-game="${CSS.escape(selectedId)}"]`);
     if (!item) {
       if (hl.shown) actions.setHighlight({ ...hl, shown: false, animated: false });
       return;
@@ -27,9 +30,8 @@ export function GameList({ s, actions }: { s: PageState; actions: Actions }) {
     const next = { top, height: item.offsetHeight, shown: true, animated: hl.shown };
     if (next.top !== hl.top || next.height !== hl.height || !hl.shown || next.animated !== hl.animated)
       actions.setHighlight(next);
-  }, [s.selectedGameId, layoutKey]);
+  }, [selectedId, layoutKey]);
 
-  const game = selectedGame(s);
   const picture = game?.hero || game?.cover || '';
 
   return (
@@ -40,7 +42,7 @@ export function GameList({ s, actions }: { s: PageState; actions: Actions }) {
           type="text"
           placeholder="Найти игру"
           aria-label="Найти игру"
-          value={s.gameQuery}
+          value={gameQuery}
           onInput={(e) => actions.setGameQuery(e.currentTarget.value)}
         />
       </label>
@@ -50,7 +52,7 @@ export function GameList({ s, actions }: { s: PageState; actions: Actions }) {
           style={{ transform: `translateY(${hl.top}px)`, height: `${hl.height}px` }}
           aria-hidden="true"
         >
-          {picture && <img key={s.selectedGameId} src={picture} alt="" />}
+          {picture && <img key={selectedId} src={picture} alt="" />}
         </div>
         {groups.map((g) => (
           <section class="ggroup" key={g.key}>
@@ -62,7 +64,7 @@ export function GameList({ s, actions }: { s: PageState; actions: Actions }) {
               <GameItem
                 key={x.id}
                 game={x}
-                current={x.id === s.selectedGameId}
+                current={x.id === selectedId}
                 found={found.has(x.id)}
                 onSelect={actions.selectGame}
               />
@@ -72,7 +74,7 @@ export function GameList({ s, actions }: { s: PageState; actions: Actions }) {
         {groups.length === 0 && <p class="gnone">Ничего не нашлось</p>}
       </div>
       <footer class="sfoot">
-        Дравна {s.version} ·{' '}
+        Дравна {version} ·{' '}
         <button type="button" class="linkbtn" onClick={() => actions.openUrl(SITE_URL)}>
           {SITE_HOST}
         </button>

@@ -1,7 +1,7 @@
 import { useMemo } from 'preact/hooks';
-import type { Actions } from '../lib/actions';
 import { shownMods } from '../lib/mods';
-import { canInstall, installedCount, installedMap, pendingUpdates, type PageState } from '../lib/state';
+import { useActions, usePage } from '../lib/page';
+import { canInstall, installedMap, stillPending } from '../lib/state';
 import type { Game } from '../types';
 import { ErrorScreen } from './ErrorScreen';
 import { Hero } from './Hero';
@@ -10,25 +10,43 @@ import { ModGrid, Skeleton } from './ModGrid';
 import { ToolRow } from './ToolRow';
 import './GamePage.css';
 
-export function GamePage({ s, game, actions }: { s: PageState; game: Game; actions: Actions }) {
-  const installed = installedMap(s);
-  const updates = pendingUpdates(s);
+export function GamePage({ game }: { game: Game }) {
+  const actions = useActions();
+  const [mods, tab, query, libraries, visibleCount, loading, error, installingPkg, installed, answered, installable] =
+    usePage(
+      (s) =>
+        [
+          s.mods,
+          s.tab,
+          s.modQuery,
+          s.librariesShown,
+          s.visibleCount,
+          s.modsLoading,
+          s.modsError,
+          s.installingPkg,
+          installedMap(s),
+          // As answered: the pending ones would be a fresh list at every look.
+          s.updates,
+          canInstall(s),
+        ] as const,
+    );
+  const updates = useMemo(() => stillPending(answered, installed), [answered, installed]);
   const shown = useMemo(
-    () => shownMods(s.mods, { tab: s.tab, query: s.modQuery, libraries: s.librariesShown, installed }),
-    [s.mods, s.tab, s.modQuery, s.librariesShown, installed],
+    () => shownMods(mods, { tab, query, libraries, installed }),
+    [mods, tab, query, libraries, installed],
   );
   let list;
-  if (s.modsLoading) list = <Skeleton />;
-  else if (s.modsError) list = <ErrorScreen text={s.modsError} onRetry={() => actions.selectGame(game.id)} />;
+  if (loading) list = <Skeleton />;
+  else if (error) list = <ErrorScreen text={error} onRetry={() => actions.selectGame(game.id)} />;
   else if (shown.length > 0)
     list = (
       <ModGrid
         mods={shown}
-        visibleCount={s.visibleCount}
+        visibleCount={visibleCount}
         installed={installed}
         updates={updates}
-        installingPkg={s.installingPkg}
-        canInstall={canInstall(s)}
+        installingPkg={installingPkg}
+        canInstall={installable}
         onOpen={actions.openDetails}
         onInstall={actions.install}
         onUpdate={actions.updateMod}
@@ -38,25 +56,18 @@ export function GamePage({ s, game, actions }: { s: PageState; game: Game; actio
   else
     list = (
       <p class="empty">
-        {s.tab === 'installed' ? 'Здесь появятся моды, которые вы поставите через Дравну.' : 'Ничего не нашлось.'}
+        {tab === 'installed' ? 'Здесь появятся моды, которые вы поставите через Дравну.' : 'Ничего не нашлось.'}
       </p>
     );
   return (
     <div class="gamepage">
-      <Hero game={game} gameState={s.gameState} actions={actions} />
+      <Hero game={game} />
       {/* A failed load is no empty catalogue: no tabs with zero counts above the error. */}
-      {!s.modsError && (
-        <ToolRow
-          tab={s.tab}
-          total={s.mods.length}
-          installedCount={installedCount(s)}
-          query={s.modQuery}
-          libraries={s.librariesShown}
-          actions={actions}
-        />
+      {!error && (
+        <ToolRow />
       )}
-      {s.tab === 'installed' && !s.modsError && !s.modsLoading && canInstall(s) && (
-        <InstalledBar s={s} game={game} updates={updates.length} actions={actions} />
+      {tab === 'installed' && !error && !loading && installable && (
+        <InstalledBar game={game} />
       )}
       {list}
     </div>

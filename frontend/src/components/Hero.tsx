@@ -1,4 +1,5 @@
 import type { Actions } from '../lib/actions';
+import { useActions, usePage } from '../lib/page';
 import type { Game, GameState } from '../types';
 import { guideUrl } from '../lib/site';
 import { Icon } from './Icon';
@@ -68,8 +69,9 @@ function HeroActions({ game, gameState, actions }: Props) {
   );
 }
 
-export function Hero(props: Props) {
-  const { game } = props;
+export function Hero({ game }: { game: Game }) {
+  const gameState = usePage((s) => s.gameState);
+  const actions = useActions();
   const picture = game.hero || game.cover || '';
   return (
     <section class="hero">
@@ -80,9 +82,9 @@ export function Hero(props: Props) {
         <h1 class="head hero-title">{game.name}</h1>
         {game.blurb && <p class="hero-blurb">{game.blurb}</p>}
         <div class="hero-actions">
-          <HeroActions {...props} />
+          <HeroActions game={game} gameState={gameState} actions={actions} />
         </div>
-        {game.supported && props.gameState?.proton === 'first-run' && (
+        {game.supported && gameState?.proton === 'first-run' && (
           <p class="hero-note">Запустите игру один раз через Steam — после этого моды заработают.</p>
         )}
       </div>

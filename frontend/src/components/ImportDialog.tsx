@@ -1,22 +1,19 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
+import { isInstalled, packageLabel } from '../lib/packages';
+import { useActions, usePage } from '../lib/page';
 import { modsCount } from '../lib/plural';
 import { decodeList, wrongGame, type Decoded } from '../lib/share';
-import type { Game, Mod } from '../types';
+import { installedMap } from '../lib/state';
+import type { Game } from '../types';
 import { Dialog } from './Dialog';
 import { Icon } from './Icon';
 import './CodeDialogs.css';
 
-interface Props {
-  game: Game;
-  games: Game[];
-  mods: Mod[];
-  installed: Record<string, string>;
-  busy: boolean;
-  onInstall: (names: string[]) => void;
-  onClose: () => void;
-}
-
-export function ImportDialog({ game, games, mods, installed, busy, onInstall, onClose }: Props) {
+export function ImportDialog({ game }: { game: Game }) {
+  const [games, mods, installed, busy] = usePage(
+    (s) => [s.games, s.mods, installedMap(s), s.installingPkg !== ''] as const,
+  );
+  const { installList: onInstall, closeImport: onClose } = useActions();
   const field = useRef<HTMLTextAreaElement>(null);
   const [decoded, setDecoded] = useState<Decoded | null>(null);
   const asked = useRef(0);
@@ -32,11 +29,9 @@ export function ImportDialog({ game, games, mods, installed, busy, onInstall, on
 
   const list = decoded?.list;
   const error = decoded?.error ?? (list ? wrongGame(list, game.id, games) : '');
-  const installedKeys = new Set(Object.keys(installed).filter((k) => installed[k]).map((k) => k.toLowerCase()));
-  const isInstalled = (name: string) => installedKeys.has(name.toLowerCase());
-  const nameOf = (name: string) => mods.find((m) => m.pkg.toLowerCase() === name.toLowerCase())?.name ?? name;
   const shown = !error && list ? list.names : [];
-  const missing = shown.filter((n) => !isInstalled(n));
+  const have = (name: string) => isInstalled(installed, name);
+  const missing = shown.filter((n) => !have(n));
 
   return (
     <Dialog class="code-dlg" labelledBy="import-title" onClose={onClose}>
@@ -69,9 +64,9 @@ export function ImportDialog({ game, games, mods, installed, busy, onInstall, on
           </p>
           <ul class="deps code-list">
             {shown.map((n) => (
-              <li key={n} class={isInstalled(n) ? 'have' : ''}>
-                <span class="code-name">{nameOf(n)}</span>
-                {isInstalled(n) ? (
+              <li key={n} class={have(n) ? 'have' : ''}>
+                <span class="code-name">{packageLabel(mods, n)}</span>
+                {have(n) ? (
                   <span class="code-mark">
                     <Icon name="check" size={14} />
                     Установлен

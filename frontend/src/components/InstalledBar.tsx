@@ -1,18 +1,11 @@
 import { useEffect, useState } from 'preact/hooks';
-import type { Actions } from '../lib/actions';
+import { useActions, usePage } from '../lib/page';
 import { encodeList } from '../lib/share';
-import type { PageState } from '../lib/state';
+import { pendingUpdates } from '../lib/state';
 import { explicitNames } from '../lib/updates';
 import type { Game } from '../types';
 import { Icon } from './Icon';
 import './InstalledBar.css';
-
-interface Props {
-  s: PageState;
-  game: Game;
-  updates: number;
-  actions: Actions;
-}
 
 // The share code is made ahead, so the click can hand it to the clipboard at
 // once: the web views accept a write only while they count the click as the
@@ -35,10 +28,13 @@ function useShareCode(gameId: string, names: string[]): string {
   return code;
 }
 
-export function InstalledBar({ s, game, updates, actions }: Props) {
-  const names = explicitNames(s.gameState);
+export function InstalledBar({ game }: { game: Game }) {
+  const actions = useActions();
+  const [gameState, busy, updates] = usePage(
+    (s) => [s.gameState, s.installingPkg !== '', pendingUpdates(s).length] as const,
+  );
+  const names = explicitNames(gameState);
   const code = useShareCode(game.id, names);
-  const busy = s.installingPkg !== '';
   return (
     <div class="ibar">
       {updates > 0 && (

@@ -1,29 +1,28 @@
 import { useEffect, useRef } from 'preact/hooks';
-import type { Mod, Update } from '../types';
+import type { Mod } from '../types';
 import { longDate } from '../lib/dates';
 import { dependencyList, rarityClass, rarityLabel } from '../lib/mods';
+import { useActions, usePage } from '../lib/page';
 import { downloadsNoun } from '../lib/plural';
 import { modUrl } from '../lib/site';
+import { canInstall as installable, installedMap, pendingUpdates } from '../lib/state';
+import { updateOf } from '../lib/updates';
 import { useReturnFocus } from '../lib/useReturnFocus';
 import { Icon } from './Icon';
 import './ModDetails.css';
 
-interface Props {
-  mod: Mod;
-  gameId: string;
-  installedVersion: string;
-  update: Update | undefined;
-  busy: boolean;
-  canInstall: boolean;
-  onClose: () => void;
-  onInstall: (mod: Mod) => void;
-  onUpdate: (mod: Mod) => void;
-  onRemove: (mod: Mod) => void;
-  onOpenAddress: (url: string) => void;
-}
-
-export function ModDetails(props: Props) {
-  const { mod, gameId, installedVersion, update, busy, canInstall, onClose, onInstall, onUpdate, onRemove, onOpenAddress } = props;
+export function ModDetails({ mod, gameId }: { mod: Mod; gameId: string }) {
+  const [installedVersion, update, busy, canInstall] = usePage(
+    (s) =>
+      [
+        installedMap(s)[mod.pkg] ?? '',
+        updateOf(pendingUpdates(s), mod.pkg),
+        s.installingPkg === mod.pkg,
+        installable(s),
+      ] as const,
+  );
+  const { closeDetails: onClose, install: onInstall, updateMod: onUpdate, uninstall: onRemove, openUrl: onOpenAddress } =
+    useActions();
   const closeRef = useRef<HTMLButtonElement>(null);
   const panelRef = useRef<HTMLDivElement>(null);
   useReturnFocus();

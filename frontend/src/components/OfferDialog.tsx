@@ -1,17 +1,13 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
+import { useActions, usePage } from '../lib/page';
 import { Dialog } from './Dialog';
 import { Icon } from './Icon';
 import './OfferDialog.css';
 
-interface Props {
-  tick: boolean;
-  onToggle: () => void;
-  onContinue: () => void;
-  onNever: () => void;
-}
-
 // Left only through its two controls: no close button, no backdrop click, no key.
-export function OfferDialog({ tick, onToggle, onContinue, onNever }: Props) {
+export function OfferDialog() {
+  const tick = usePage((s) => s.offerTick);
+  const { toggleOfferTick: onToggle, continueInstall: onContinue, neverOffer: onNever } = useActions();
   const go = useRef<HTMLButtonElement>(null);
   // The box itself is hidden, so its keyboard focus is drawn on the row.
   const [keyboard, setKeyboard] = useState(false);

@@ -1,12 +1,13 @@
-import type { Message } from '../lib/messages';
+import { usePage } from '../lib/page';
 import { fillPercent } from '../lib/progress';
-import type { ProgressShown } from '../lib/state';
 import { Icon } from './Icon';
 import './Toast.css';
 
 // The message stacks above the progress bar rather than waiting under it, so
 // an install's result is not hidden by the browser download that follows it.
-export function Toast({ progress, message }: { progress: ProgressShown | null; message: Message | null }) {
+// The only component that draws the progress, so a progress event redraws nothing else.
+export function Toast() {
+  const [progress, message] = usePage((s) => [s.progress, s.message] as const);
   if (!progress && !message) return null;
   const error = message?.kind === 'error';
   return (

@@ -1,18 +1,14 @@
-import type { Actions } from '../lib/actions';
 import type { Tab } from '../lib/mods';
+import { useActions, usePage } from '../lib/page';
+import { installedCount } from '../lib/state';
 import { Icon } from './Icon';
 import './ToolRow.css';
 
-interface Props {
-  tab: Tab;
-  total: number;
-  installedCount: number;
-  query: string;
-  libraries: boolean;
-  actions: Actions;
-}
-
-export function ToolRow({ tab, total, installedCount, query, libraries, actions }: Props) {
+export function ToolRow() {
+  const actions = useActions();
+  const [tab, total, installed, query, libraries] = usePage(
+    (s) => [s.tab, s.mods.length, installedCount(s), s.modQuery, s.librariesShown] as const,
+  );
   const tabBtn = (which: Tab, label: string, n: number) => (
     <button
       type="button"
@@ -29,7 +25,7 @@ export function ToolRow({ tab, total, installedCount, query, libraries, actions 
     <div class="tools">
       <div class="tabs" role="tablist">
         {tabBtn('catalogue', 'Каталог', total)}
-        {tabBtn('installed', 'Установлено', installedCount)}
+        {tabBtn('installed', 'Установлено', installed)}
       </div>
       {tab === 'catalogue' && (
         <button type="button" class={`chip${libraries ? ' on' : ''}`} aria-pressed={libraries} onClick={actions.toggleLibraries}>

@@ -105,6 +105,9 @@ export function canInstall(s: PageState): boolean {
 // Updates that have not arrived yet: an older answer never marks a package
 // that an install has brought up to date since.
 export function pendingUpdates(s: PageState): Update[] {
-  const installed = installedMap(s);
-  return s.updates.filter((u) => !arrived(u, installed));
+  return stillPending(s.updates, installedMap(s));
+}
+
+export function stillPending(updates: Update[], installed: Record<string, string>): Update[] {
+  return updates.filter((u) => !arrived(u, installed));
 }

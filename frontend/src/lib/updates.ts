@@ -1,11 +1,10 @@
 import type { GameState, Mod, Update } from '../types';
+import { findPackage, installedKey } from './packages';
 
 const lower = (s: string) => s.toLowerCase();
 
-// The manifest and the catalogue may spell a package in another letter case.
 export function updateOf(updates: Update[], pkg: string): Update | undefined {
-  const key = lower(pkg);
-  return updates.find((u) => lower(u.name) === key);
+  return findPackage(updates, pkg, (u) => u.name);
 }
 
 // The packages the player chose, in the manifest's order.
@@ -54,7 +53,7 @@ export function planUpdates(updates: Update[], gameState: GameState | null, mods
     plan.set(name, entry);
   };
   for (const u of updates) {
-    const own = explicit.find((name) => lower(name) === lower(u.name));
+    const own = findPackage(explicit, u.name, (name) => name);
     if (own || u.explicit) {
       add(own ?? u.name, u);
       continue;
@@ -68,6 +67,6 @@ export function planUpdates(updates: Update[], gameState: GameState | null, mods
 // Whether a version differs from the one an update started from: the update
 // arrived (or the package went away), so an Install for it would be wasted.
 export function arrived(u: Update, installed: Record<string, string>): boolean {
-  const key = Object.keys(installed).find((name) => lower(name) === lower(u.name));
+  const key = installedKey(installed, u.name);
   return !key || installed[key] !== u.installed;
 }

@@ -1,0 +1,24 @@
+import type { Mod } from '../types';
+
+// The manifest, the catalogue and a shared list may each spell a package in
+// another letter case; every lookup by package name goes through here.
+export function findPackage<T>(items: readonly T[], name: string, nameOf: (item: T) => string): T | undefined {
+  const key = name.toLowerCase();
+  return items.find((item) => nameOf(item).toLowerCase() === key);
+}
+
+// The manifest's own spelling of a package, or undefined when it has none.
+export function installedKey(installed: Record<string, string>, name: string): string | undefined {
+  return findPackage(Object.keys(installed), name, (k) => k);
+}
+
+// Whether the manifest holds the package with a version, in any spelling.
+export function isInstalled(installed: Record<string, string>, name: string): boolean {
+  const present = Object.keys(installed).filter((k) => installed[k]);
+  return findPackage(present, name, (k) => k) !== undefined;
+}
+
+// A package as the player knows it: the catalogue's name, else the full name.
+export function packageLabel(mods: readonly Mod[], name: string): string {
+  return findPackage(mods, name, (m) => m.pkg)?.name ?? name;
+}
