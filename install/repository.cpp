@@ -222,8 +222,10 @@ Result<std::optional<tsPackage>> fetchRecord(const HttpClient& client, const std
 Result<tsPackage> fetchPackage(const HttpClient& client, const std::string& origin, const std::string& fullName) {
     const std::string url = recordUrl(origin, fullName);
     if (url.empty()) return fail("неверное имя пакета " + quoteText(fullName));
-    DRAVNA_TRY_ASSIGN(auto package, fetchRecord(client, url, fullName, false));
-    return std::move(*package);
+    auto package = fetchRecord(client, url, fullName, false);
+    if (!package) return std::unexpected(std::move(package).error());
+    // Not DRAVNA_TRY_ASSIGN: g++ 12 at -O2 then warns that the moved optional may be uninitialized.
+    return std::move(**package);
 }
 
 Result<std::vector<std::optional<tsPackage>>> fetchPackages(const HttpClient& client, const std::string& origin,
