@@ -22,6 +22,14 @@
 
 namespace dravna {
 
+// A catalogue game with its folder on this machine: the saved pick if it
+// still exists (manual), else the Steam lookup; "" when not found.
+struct GameDir {
+    Game game;
+    std::string folder;
+    bool manual = false;
+};
+
 // HTTP clients, replaceable so tests can shorten limits or pin host names.
 struct AppOptions {
     HttpClient catalogue = catalogueClient();
@@ -89,6 +97,8 @@ private:
     // The game folder: the saved pick if it still exists (manual), else the
     // Steam lookup; "" when not found.
     std::pair<std::string, bool> gameDir(const Game& g);
+    // The game with this id and its folder; fails only for an unknown game.
+    Result<GameDir> foundGameDir(const std::string& gameId);
     std::string dataDir();
     void saveState();
     // Reads and changes of `state` hold stateMu; saveState takes it itself.

@@ -129,10 +129,9 @@ Result<bool> installOne(InstallRun& run, const tsPackage& package, size_t positi
     const ArchiveFile archive(std::move(*downloaded));
     run.progress("Распаковываю " + label, -1);
     const StagingFolder staging(stagingFolder(run.folder, fullName));
-    auto extracted =
-        extractPackage(run.game, run.folder, fullName, archive.path(), stagedFiles(staging.path()), previous);
-    if (!extracted) return std::unexpected(std::move(extracted).error());
-    const InstalledPkg entry = newEntry(std::move(*extracted), package, requested, previous);
+    DRAVNA_TRY_ASSIGN(auto extracted, extractPackage(run.game, run.folder, fullName, archive.path(),
+                                                     stagedFiles(staging.path()), previous));
+    const InstalledPkg entry = newEntry(std::move(extracted), package, requested, previous);
     DRAVNA_TRY(switchPackage(run.folder, fullName, run.manifest, entry));
     // An update of a switched-off package stays off: its new files are renamed too.
     if (!entry.Enabled) DRAVNA_TRY(applySwitch(run.folder, entry));
@@ -144,55 +143,50 @@ Result<bool> installOne(InstallRun& run, const tsPackage& package, size_t positi
 Result<std::vector<std::string>> App::Install(const std::string& gameId, const std::string& pkg) {
     BusyFlag flag(mu, busy);
     if (!flag.claim()) return fail(std::string(kBusy));
-    auto g = game(gameId);
-    if (!g) return std::unexpected(std::move(g).error());
-    if (!g->Supported) return fail("для " + g->Name + " клиент пока не умеет ставить моды — инструкция есть на сайте");
-    const std::string folder = gameDir(*g).first;
-    if (folder.empty()) return fail("не нашёл " + g->Name + " на компьютере — укажите папку игры вручную");
-    auto claim = folderClaims.forInstall(folder);
-    if (!claim) return std::unexpected(std::move(claim).error());
-    if (running(platform, g->Exe)) return fail("закройте " + g->Name + " перед установкой модов");
+    DRAVNA_TRY_ASSIGN(const GameDir found, foundGameDir(gameId));
+    const Game& g = found.game;
+    const std::string& folder = found.folder;
+    if (!g.Supported) return fail("для " + g.Name + " клиент пока не умеет ставить моды — инструкция есть на сайте");
+    if (folder.empty()) return fail("не нашёл " + g.Name + " на компьютере — укажите папку игры вручную");
+    DRAVNA_TRY_ASSIGN(const auto claim, folderClaims.forInstall(folder));
+    if (running(platform, g.Exe)) return fail("закройте " + g.Name + " перед установкой модов");
     DRAVNA_TRY(finishStaging(folder));
 
     auto progress = [&](const std::string& text, double share) {
         emit("progress", encodeJson(Progress{.Pkg = pkg, .Text = text, .Share = share}));
     };
     progress("Собираю зависимости…", -1);
-    auto packages = resolve(options.records, repoOrigin(), pkg, [&](const std::string& line) { progress(line, -1); });
-    if (!packages) return std::unexpected(std::move(packages).error());
+    DRAVNA_TRY_ASSIGN(auto packages, resolve(options.records, repoOrigin(), pkg, [&](const std::string& line) { progress(line, -1); }));
 
     const std::string tempFolder = platform.environment->tempDir();
     auto download = [&](const tsPackage& p, const std::function<void(double, bool)>& onProgress) {
         return downloadArchive(tempFolder, p, onProgress);
     };
-    InstallRun run{*g, folder, pkg, download, progress, loadReconciledManifest(folder)};
+    InstallRun run{g, folder, pkg, download, progress, loadReconciledManifest(folder)};
     std::vector<std::string> installed;
-    for (size_t i = 0; i < packages->size(); ++i) {
-        const tsPackage& package = (*packages)[i];
-        auto done = installOne(run, package, i + 1, packages->size());
-        if (!done) return std::unexpected(std::move(done).error());
-        if (*done) installed.push_back(package.Namespace + "-" + package.Name);
+    for (size_t i = 0; i < packages.size(); ++i) {
+        const tsPackage& package = packages[i];
+        DRAVNA_TRY_ASSIGN(auto done, installOne(run, package, i + 1, packages.size()));
+        if (done) installed.push_back(package.Namespace + "-" + package.Name);
     }
     if (isRegularEntry(nativeJoin({folder, "doorstop_config.ini"})) && !modsEnabled(folder))
-        (void)setModsEnabled(folder, true);
-    (void)ensureProtonOverride(platform, *g, folder);  // a failure shows again at Launch
+        ignoreFailure(setModsEnabled(folder, true), "the mods are in place; the switch shows its state on the game page");
+    ignoreFailure(ensureProtonOverride(platform, g, folder), "a failure shows again at Launch");
     progress("Готово", 1);
     return installed;
 }
 
 Result<void> App::Uninstall(const std::string& gameId, const std::string& pkg) {
-    auto g = game(gameId);
-    if (!g) return std::unexpected(std::move(g).error());
-    const std::string folder = gameDir(*g).first;
+    DRAVNA_TRY_ASSIGN(const GameDir found, foundGameDir(gameId));
+    const std::string& folder = found.folder;
     if (folder.empty()) return fail("папка игры не найдена");
-    auto claim = folderClaims.forUninstall(folder);
-    if (!claim) return std::unexpected(std::move(claim).error());
-    if (running(platform, g->Exe)) return fail("закройте " + g->Name + " перед удалением модов");
+    DRAVNA_TRY_ASSIGN(const auto claim, folderClaims.forUninstall(folder));
+    if (running(platform, found.game.Exe)) return fail("закройте " + found.game.Name + " перед удалением модов");
     DRAVNA_TRY(finishStaging(folder));
     Manifest manifest = loadReconciledManifest(folder);
     const auto entry = manifest.Packages.find(pkg);
     if (entry == manifest.Packages.end()) return fail("мод не установлен через Дравну");
-    for (const auto& loader : g->Modloaders)
+    for (const auto& loader : found.game.Modloaders)
         if (equalFold(loader.ID, pkg))
             return fail("BepInEx нужен всем модам — чтобы играть без модов, выключите их переключателем");
     DRAVNA_TRY(removePackage(folder, entry->second));

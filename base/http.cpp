@@ -506,9 +506,8 @@ Result<HttpReply> getCapped(const HttpClient& client, const std::string& url, si
 }  // namespace
 
 Result<std::string> httpGetBody(const HttpClient& client, const std::string& url, size_t limit) {
-    auto reply = getCapped(client, url, limit);
-    if (!reply) return std::unexpected(std::move(reply).error());
-    return std::move(reply->body);
+    DRAVNA_TRY_ASSIGN(auto reply, getCapped(client, url, limit));
+    return std::move(reply.body);
 }
 
 Result<HttpReply> httpGetReply(HttpClient client, const std::string& url, size_t limit) {

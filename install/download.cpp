@@ -54,9 +54,8 @@ std::expected<std::string, DownloadFailure> downloadFrom(const HttpClient& clien
     auto onStart = [&](const HttpAnswer& answer) -> Result<void> {
         const bool again = archive != nullptr;
         archive.reset();  // what an earlier attempt wrote is void
-        auto created = createTempArchive(tempFolder);
-        if (!created) return std::unexpected(std::move(created).error());
-        archive = std::move(*created);
+        DRAVNA_TRY_ASSIGN(auto created, createTempArchive(tempFolder));
+        archive = std::move(created);
         received = 0;
         declared = answer.declaredLength;
         if (!again) reported = Clock::now();

@@ -180,11 +180,10 @@ struct Resolution {
         if (!visited.insert(lowerAscii(name)).second) return {};
         if (depth > kMaxDepth) return fail("слишком глубокая цепочка зависимостей у " + name);
         if (onCheck) onCheck("Проверяю " + name);
-        auto package = records.take(name, depth);
-        if (!package) return std::unexpected(std::move(package).error());
-        for (const std::string& dependency : package->Latest.Dependencies)
+        DRAVNA_TRY_ASSIGN(auto package, records.take(name, depth));
+        for (const std::string& dependency : package.Latest.Dependencies)
             DRAVNA_TRY(visit(withoutVersion(dependency), depth + 1));
-        order.push_back(std::move(*package));
+        order.push_back(std::move(package));
         return {};
     }
 };
@@ -228,6 +227,7 @@ Result<tsPackage> fetchPackage(const HttpClient& client, const std::string& orig
     if (url.empty()) return fail("неверное имя пакета " + quoteText(fullName));
     auto package = fetchRecord(client, url, fullName, false);
     if (!package) return std::unexpected(std::move(package).error());
+    // Not DRAVNA_TRY_ASSIGN: g++ 12 at -O2 then warns that the moved optional may be uninitialized.
     return std::move(**package);
 }
 

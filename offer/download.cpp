@@ -56,12 +56,10 @@ Result<std::string> makeDownloadFolder(const std::string& tempDir) {
 class InstallerFile {
 public:
     static Result<std::unique_ptr<InstallerFile>> create(const std::string& tempDir) {
-        auto dir = makeDownloadFolder(tempDir);
-        if (!dir) return std::unexpected(std::move(dir).error());
-        std::unique_ptr<InstallerFile> installer(new InstallerFile(*dir));
-        auto file = OutputFile::create(nativeJoin({*dir, std::string(kInstallerName)}), "wb", kBufferSize);
-        if (!file) return std::unexpected(std::move(file).error());
-        installer->file_ = std::move(*file);
+        DRAVNA_TRY_ASSIGN(auto dir, makeDownloadFolder(tempDir));
+        std::unique_ptr<InstallerFile> installer(new InstallerFile(dir));
+        DRAVNA_TRY_ASSIGN(auto file, OutputFile::create(nativeJoin({dir, std::string(kInstallerName)}), "wb", kBufferSize));
+        installer->file_ = std::move(file);
         return installer;
     }
     ~InstallerFile() {
@@ -99,9 +97,8 @@ Result<std::string> downloadInstaller(const HttpClient& client, const std::strin
         DRAVNA_TRY(checkIsInstaller(answer));
         const bool again = installer != nullptr;
         installer.reset();  // what an earlier attempt wrote is void
-        auto made = InstallerFile::create(tempDir);
-        if (!made) return std::unexpected(std::move(made).error());
-        installer = std::move(*made);
+        DRAVNA_TRY_ASSIGN(auto made, InstallerFile::create(tempDir));
+        installer = std::move(made);
         written = 0;
         announced = answer.declaredLength;
         if (!again) lastReport = Clock::now();

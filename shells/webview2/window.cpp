@@ -67,7 +67,7 @@ Result<int> runWindow(App& app) {
     const std::string local = knownFolder(FOLDERID_LocalAppData);
     if (local.empty()) return fail("не найдена папка LocalAppData");
     const std::string dataFolder = windowsJoin({platform.environment->dataBase(), "Dravna"});
-    (void)makeDirs(dataFolder);
+    ignoreFailure(makeDirs(dataFolder), "WebView2 reports a folder it cannot use");
     openCallLog(windowsJoin({dataFolder, "webview2.log"}));
 
     DRAVNA_TRY(ensureRuntime(*platform.registry, *platform.environment));
