@@ -99,6 +99,17 @@ private:
     std::pair<std::string, bool> gameDir(const Game& g);
     // The game with this id and its folder; fails only for an unknown game.
     Result<GameDir> foundGameDir(const std::string& gameId);
+    // A found game folder claimed for a change to its installed packages,
+    // refused while the game runs.
+    struct HeldFolder {
+        GameDir found;
+        FolderClaims::Claim claim;
+    };
+    Result<HeldFolder> holdFolderForChange(const std::string& gameId);
+    // The manifest's entry for a package installed through us; the game's
+    // loader is refused with loaderRefusal.
+    static Result<InstalledPkg*> installedEntry(Manifest& manifest, const Game& game, const std::string& pkg,
+                                                std::string_view loaderRefusal);
     std::string dataDir();
     void saveState();
     // Reads and changes of `state` hold stateMu; saveState takes it itself.

@@ -176,21 +176,33 @@ Result<std::vector<std::string>> App::Install(const std::string& gameId, const s
     return installed;
 }
 
-Result<void> App::Uninstall(const std::string& gameId, const std::string& pkg) {
-    DRAVNA_TRY_ASSIGN(const GameDir found, foundGameDir(gameId));
-    const std::string& folder = found.folder;
-    if (folder.empty()) return fail("папка игры не найдена");
-    DRAVNA_TRY_ASSIGN(const auto claim, folderClaims.forUninstall(folder));
+Result<App::HeldFolder> App::holdFolderForChange(const std::string& gameId) {
+    DRAVNA_TRY_ASSIGN(GameDir found, foundGameDir(gameId));
+    if (found.folder.empty()) return fail("папка игры не найдена");
+    DRAVNA_TRY_ASSIGN(auto claim, folderClaims.forUninstall(found.folder));
     if (running(platform, found.game.Exe)) return fail("закройте " + found.game.Name + " перед удалением модов");
-    DRAVNA_TRY(finishStaging(folder));
-    Manifest manifest = loadReconciledManifest(folder);
+    return HeldFolder{.found = std::move(found), .claim = std::move(claim)};
+}
+
+Result<InstalledPkg*> App::installedEntry(Manifest& manifest, const Game& game, const std::string& pkg,
+                                          std::string_view loaderRefusal) {
     const auto entry = manifest.Packages.find(pkg);
     if (entry == manifest.Packages.end()) return fail("мод не установлен через Дравну");
-    for (const auto& loader : found.game.Modloaders)
-        if (equalFold(loader.ID, pkg))
-            return fail("BepInEx нужен всем модам — чтобы играть без модов, выключите их переключателем");
-    DRAVNA_TRY(removePackage(folder, entry->second));
-    manifest.Packages.erase(entry);
+    for (const auto& loader : game.Modloaders)
+        if (equalFold(loader.ID, pkg)) return fail(std::string(loaderRefusal));
+    return &entry->second;
+}
+
+Result<void> App::Uninstall(const std::string& gameId, const std::string& pkg) {
+    DRAVNA_TRY_ASSIGN(const HeldFolder held, holdFolderForChange(gameId));
+    const std::string& folder = held.found.folder;
+    DRAVNA_TRY(finishStaging(folder));
+    Manifest manifest = loadReconciledManifest(folder);
+    DRAVNA_TRY_ASSIGN(InstalledPkg* const record,
+                      installedEntry(manifest, held.found.game, pkg,
+                                     "BepInEx нужен всем модам — чтобы играть без модов, выключите их переключателем"));
+    DRAVNA_TRY(removePackage(folder, *record));
+    manifest.Packages.erase(pkg);
     return saveManifest(folder, manifest);
 }
 
