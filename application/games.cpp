@@ -46,7 +46,8 @@ Result<struct GameState> App::GameState(const std::string& gameId) {
     // What a killed install left staged is finished (or removed) here on the
     // next start, unless an install is writing this folder right now.
     if (hasStaging(result.Path))
-        if (auto claim = folderClaims.forUninstall(result.Path)) (void)finishStaging(result.Path);
+        if (auto claim = folderClaims.forUninstall(result.Path))
+            ignoreFailure(finishStaging(result.Path), "the next install or uninstall finishes it or says why not");
     result.BepInEx = isDirectory(nativeJoin({result.Path, "BepInEx", "core"}));
     result.ModsEnabled = result.BepInEx && modsEnabled(result.Path);
     // The page has no place for a failed write here; Launch reports it.

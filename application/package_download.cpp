@@ -26,7 +26,7 @@ std::vector<std::string> App::archiveCdns() {
     if (cdnsPicked) return tryFirst(cdns, cdnFirst);
     cdnsPicked = true;
     ServiceConfig config;
-    (void)fetchJSON(apiBase() + "/config.json", "config.json", config);
+    ignoreFailure(fetchJSON(apiBase() + "/config.json", "config.json", config), "without it the built-in list stands");
     // The built-in CDNs are the public repository's; another repository
     // (DRAVNA_REPO) has CDNs only when the service names them.
     const std::string origin = repoOrigin();
