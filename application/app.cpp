@@ -1,10 +1,16 @@
 #include "application/app.h"
 
 #include "application/settings.h"
+#include "platform/environment.h"
 
 namespace dravna {
 
-App::App(Platform platform, AppOptions options) : platform(platform), options(std::move(options)) {}
+App::App(Platform platform, AppOptions options) : platform(platform), options(std::move(options)) {
+    // Every request goes through the system's proxy.
+    if (!platform.environment) return;
+    for (HttpClient* client : {&this->options.catalogue, &this->options.records, &this->options.packages, &this->options.partner})
+        client->proxy = [env = platform.environment](const std::string& url) { return env->proxyFor(url); };
+}
 
 App::~App() { tasks.wait(); }
 

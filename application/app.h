@@ -23,6 +23,14 @@
 
 namespace dravna {
 
+// A catalogue game with its folder on this machine: the saved pick if it
+// still exists (manual), else the Steam lookup; "" when not found.
+struct GameDir {
+    Game game;
+    std::string folder;
+    bool manual = false;
+};
+
 // HTTP clients, replaceable so tests can shorten limits or pin host names.
 struct AppOptions {
     HttpClient catalogue = catalogueClient();
@@ -97,6 +105,19 @@ private:
     // The game folder: the saved pick if it still exists (manual), else the
     // Steam lookup; "" when not found.
     std::pair<std::string, bool> gameDir(const Game& g);
+    // The game with this id and its folder; fails only for an unknown game.
+    Result<GameDir> foundGameDir(const std::string& gameId);
+    // A found game folder claimed for a change to its installed packages,
+    // refused while the game runs.
+    struct HeldFolder {
+        GameDir found;
+        FolderClaims::Claim claim;
+    };
+    Result<HeldFolder> holdFolderForChange(const std::string& gameId);
+    // The manifest's entry for a package installed through us; the game's
+    // loader is refused with loaderRefusal.
+    static Result<InstalledPkg*> installedEntry(Manifest& manifest, const Game& game, const std::string& pkg,
+                                                std::string_view loaderRefusal);
     std::string dataDir();
     void saveState();
     // Reads and changes of `state` hold stateMu; saveState takes it itself.
@@ -117,6 +138,20 @@ private:
     Result<struct R2z> loadProfile(const Game& g, const std::string& codeOrPath);
     // Our profile of the game as .r2z bytes.
     Result<std::string> profileArchive(const std::string& gameId);
+
+    // A package's archive into a temporary file of tempFolder, from the
+    // run's archive CDNs; onProgress gets the share (-1: unknown) and whether
+    // a mirror is used rather than the main CDN.
+    Result<std::string> downloadArchive(const std::string& tempFolder, const tsPackage& package,
+                                        const std::function<void(double share, bool mirror)>& onProgress);
+    // The archive CDNs to try, in order; picked by their health before the
+    // run's first archive download. None: the address as the record gives it.
+    std::vector<std::string> archiveCdns();
+    // The CDNs of this run, the main one first, and the one to try first.
+    std::mutex cdnMu;
+    bool cdnsPicked = false;
+    std::vector<std::string> cdns;
+    std::string cdnFirst;
 
     Shell* ctx = nullptr;
     std::mutex mu;  // guards games and busy only

@@ -34,7 +34,7 @@ Result<std::string> App::fetchDocument(const std::string& url, const std::string
     if (body) {
         auto decoded = decode(*body);
         if (decoded) {
-            if (!cacheFile.empty()) (void)writeFileAtomic(cacheFile, *body);
+            if (!cacheFile.empty()) ignoreFailure(writeFileAtomic(cacheFile, *body), "the cache only helps when offline");
             return std::move(*body);
         }
         failure = std::move(decoded).error();

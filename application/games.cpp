@@ -26,25 +26,32 @@ std::pair<std::string, bool> App::gameDir(const Game& g) {
     return {findSteamGame(platform, steamId, g.SteamFolder, g.Exe), false};
 }
 
+Result<GameDir> App::foundGameDir(const std::string& gameId) {
+    DRAVNA_TRY_ASSIGN(Game g, game(gameId));
+    auto [folder, manual] = gameDir(g);
+    return GameDir{.game = std::move(g), .folder = std::move(folder), .manual = manual};
+}
+
 Result<struct GameState> App::GameState(const std::string& gameId) {
-    auto g = game(gameId);
-    if (!g) return std::unexpected(std::move(g).error());
+    DRAVNA_TRY_ASSIGN(const GameDir found, foundGameDir(gameId));
     withState([&](State& s) { s.LastGame = gameId; });
     saveState();
 
     struct GameState result;
-    std::tie(result.Path, result.Manual) = gameDir(*g);
+    result.Path = found.folder;
+    result.Manual = found.manual;
     result.Found = !result.Path.empty();
     result.Disabled.present = true;  // [] rather than null, as the maps are {}
     if (!result.Found) return result;
     // What a killed install left staged is finished (or removed) here on the
     // next start, unless an install is writing this folder right now.
     if (hasStaging(result.Path))
-        if (auto claim = folderClaims.forUninstall(result.Path)) (void)finishStaging(result.Path);
+        if (auto claim = folderClaims.forUninstall(result.Path))
+            ignoreFailure(finishStaging(result.Path), "the next install or uninstall finishes it or says why not");
     result.BepInEx = isDirectory(nativeJoin({result.Path, "BepInEx", "core"}));
     result.ModsEnabled = result.BepInEx && modsEnabled(result.Path);
     // The page has no place for a failed write here; Launch reports it.
-    result.Proton = ensureProtonOverride(platform, *g, result.Path).value_or("");
+    result.Proton = ensureProtonOverride(platform, found.game, result.Path).value_or("");
     for (const auto& [name, pkg] : loadReconciledManifest(result.Path).Packages) {
         result.Installed[name] = pkg.Version;
         result.Explicit[name] = pkg.Explicit;
@@ -64,14 +71,13 @@ static std::string joinNames(const List<std::string>& names, std::string_view se
 }
 
 Result<std::string> App::ChooseFolder(const std::string& gameId) {
-    auto g = game(gameId);
-    if (!g) return std::unexpected(std::move(g).error());
+    DRAVNA_TRY_ASSIGN(auto g, game(gameId));
     if (!ctx) return std::string();
-    auto folder = ctx->chooseFolder("Папка с игрой " + g->Name);
+    auto folder = ctx->chooseFolder("Папка с игрой " + g.Name);
     if (!folder || folder->empty()) return folder;
-    if (!g->Exe.empty() && !hasExe(*folder, g->Exe))
-        return fail("в этой папке нет " + joinNames(g->Exe, " или ") + " — выберите папку, где лежит игра");
-    withState([&](State& s) { s.Folders[g->ID] = *folder; });
+    if (!g.Exe.empty() && !hasExe(*folder, g.Exe))
+        return fail("в этой папке нет " + joinNames(g.Exe, " или ") + " — выберите папку, где лежит игра");
+    withState([&](State& s) { s.Folders[g.ID] = *folder; });
     saveState();
     return folder;
 }

@@ -71,8 +71,8 @@ struct InstallRun {
     const Game& game;
     const std::string& folder;
     const std::string& requested;
-    const HttpClient& client;
-    std::string tempFolder;
+    // Fetches a package's archive (App::downloadArchive).
+    std::function<Result<std::string>(const tsPackage&, const std::function<void(double, bool)>&)> download;
     std::function<void(const std::string& text, double share)> progress;
     Manifest manifest;
 };
@@ -128,20 +128,16 @@ Result<bool> installOne(InstallRun& run, const tsPackage& package, size_t positi
     }
     const std::string label = package.Name + " " + package.Latest.Version + " (" + std::to_string(position) + " из " +
                               std::to_string(count) + ")";
-    auto downloaded =
-        download(run.client, run.tempFolder, package.Latest.DownloadURL, [&](int64_t received, int64_t declared) {
-            const double share = declared > 0 ? double(received) / double(declared) : -1;
-            run.progress("Скачиваю " + label, share);
-        });
-    if (!downloaded)
-        return fail(Error::wrap("не удалось скачать " + package.Name + ": ", std::move(downloaded).error()));
+    auto downloaded = run.download(package, [&](double share, bool mirror) {
+        run.progress(mirror ? "Основной сервер не отвечает — качаю с зеркала…" : "Скачиваю " + label, share);
+    });
+    if (!downloaded) return std::unexpected(std::move(downloaded).error());
     const ArchiveFile archive(std::move(*downloaded));
     run.progress("Распаковываю " + label, -1);
     const StagingFolder staging(stagingFolder(run.folder, fullName));
-    auto extracted =
-        extractPackage(run.game, run.folder, fullName, archive.path(), stagedFiles(staging.path()), previous);
-    if (!extracted) return std::unexpected(std::move(extracted).error());
-    const InstalledPkg entry = newEntry(std::move(*extracted), package, requested, previous);
+    DRAVNA_TRY_ASSIGN(auto extracted, extractPackage(run.game, run.folder, fullName, archive.path(),
+                                                     stagedFiles(staging.path()), previous));
+    const InstalledPkg entry = newEntry(std::move(extracted), package, requested, previous);
     DRAVNA_TRY(switchPackage(run.folder, fullName, run.manifest, entry));
     // An update of a switched-off package stays off: its new files are renamed too.
     if (!entry.Enabled) DRAVNA_TRY(applySwitch(run.folder, entry));
@@ -153,59 +149,70 @@ Result<bool> installOne(InstallRun& run, const tsPackage& package, size_t positi
 Result<std::vector<std::string>> App::Install(const std::string& gameId, const std::string& pkg) {
     BusyFlag flag(mu, busy);
     if (!flag.claim()) return fail(std::string(kBusy));
-    auto g = game(gameId);
-    if (!g) return std::unexpected(std::move(g).error());
-    if (!g->Supported) return fail("Дравна пока не умеет устанавливать моды для " + g->Name + " — инструкция есть на сайте");
-    const std::string folder = gameDir(*g).first;
-    if (folder.empty()) return fail("не нашёл " + g->Name + " на компьютере — укажите папку игры вручную");
-    auto claim = folderClaims.forInstall(folder);
-    if (!claim) return std::unexpected(std::move(claim).error());
-    if (running(platform, g->Exe)) return fail("закройте " + g->Name + " перед установкой модов");
+    DRAVNA_TRY_ASSIGN(const GameDir found, foundGameDir(gameId));
+    const Game& g = found.game;
+    const std::string& folder = found.folder;
+    if (!g.Supported) return fail("Дравна пока не умеет устанавливать моды для " + g.Name + " — инструкция есть на сайте");
+    if (folder.empty()) return fail("не нашёл " + g.Name + " на компьютере — укажите папку игры вручную");
+    DRAVNA_TRY_ASSIGN(const auto claim, folderClaims.forInstall(folder));
+    if (running(platform, g.Exe)) return fail("закройте " + g.Name + " перед установкой модов");
     DRAVNA_TRY(finishStaging(folder));
 
     auto progress = [&](const std::string& text, double share) {
         emit("progress", encodeJson(Progress{.Pkg = pkg, .Text = text, .Share = share}));
     };
     progress("Собираю зависимости…", -1);
-    auto packages = resolve(options.records, repoOrigin(), pkg, [&](const std::string& line) { progress(line, -1); });
-    if (!packages) return std::unexpected(std::move(packages).error());
+    DRAVNA_TRY_ASSIGN(auto packages, resolve(options.records, repoOrigin(), pkg, [&](const std::string& line) { progress(line, -1); }));
 
-    InstallRun run{*g, folder, pkg, options.packages, platform.environment->tempDir(), progress, loadReconciledManifest(folder)};
+    const std::string tempFolder = platform.environment->tempDir();
+    auto download = [&](const tsPackage& p, const std::function<void(double, bool)>& onProgress) {
+        return downloadArchive(tempFolder, p, onProgress);
+    };
+    InstallRun run{g, folder, pkg, download, progress, loadReconciledManifest(folder)};
     // «(3 из 5)» counts only the packages that are downloaded.
     const auto fetched = [&](const tsPackage& p) { return !upToDate(run.manifest, p); };
-    const auto count = size_t(std::ranges::count_if(*packages, fetched));
+    const auto count = size_t(std::ranges::count_if(packages, fetched));
     size_t position = 0;
     std::vector<std::string> installed;
-    for (const tsPackage& package : *packages) {
+    for (const tsPackage& package : packages) {
         if (fetched(package)) ++position;
-        auto done = installOne(run, package, position, count);
-        if (!done) return std::unexpected(std::move(done).error());
-        if (*done) installed.push_back(package.Namespace + "-" + package.Name);
+        DRAVNA_TRY_ASSIGN(auto done, installOne(run, package, position, count));
+        if (done) installed.push_back(package.Namespace + "-" + package.Name);
     }
     if (isRegularEntry(nativeJoin({folder, "doorstop_config.ini"})) && !modsEnabled(folder))
-        (void)setModsEnabled(folder, true);
-    (void)ensureProtonOverride(platform, *g, folder);  // a failure shows again at Launch
+        ignoreFailure(setModsEnabled(folder, true), "the mods are in place; the switch shows its state on the game page");
+    ignoreFailure(ensureProtonOverride(platform, g, folder), "a failure shows again at Launch");
     progress("Готово", 1);
     return installed;
 }
 
-Result<void> App::Uninstall(const std::string& gameId, const std::string& pkg) {
-    auto g = game(gameId);
-    if (!g) return std::unexpected(std::move(g).error());
-    const std::string folder = gameDir(*g).first;
-    if (folder.empty()) return fail("папка игры не найдена");
-    auto claim = folderClaims.forUninstall(folder);
-    if (!claim) return std::unexpected(std::move(claim).error());
-    if (running(platform, g->Exe)) return fail("закройте " + g->Name + " перед удалением модов");
-    DRAVNA_TRY(finishStaging(folder));
-    Manifest manifest = loadReconciledManifest(folder);
+Result<App::HeldFolder> App::holdFolderForChange(const std::string& gameId) {
+    DRAVNA_TRY_ASSIGN(GameDir found, foundGameDir(gameId));
+    if (found.folder.empty()) return fail("папка игры не найдена");
+    DRAVNA_TRY_ASSIGN(auto claim, folderClaims.forUninstall(found.folder));
+    if (running(platform, found.game.Exe)) return fail("закройте " + found.game.Name + " перед удалением модов");
+    return HeldFolder{.found = std::move(found), .claim = std::move(claim)};
+}
+
+Result<InstalledPkg*> App::installedEntry(Manifest& manifest, const Game& game, const std::string& pkg,
+                                          std::string_view loaderRefusal) {
     const auto entry = manifest.Packages.find(pkg);
     if (entry == manifest.Packages.end()) return fail("мод не установлен через Дравну");
-    for (const auto& loader : g->Modloaders)
-        if (equalFold(loader.ID, pkg))
-            return fail("BepInEx нужен всем модам — чтобы играть без модов, выключите их переключателем");
-    DRAVNA_TRY(removePackage(folder, entry->second));
-    manifest.Packages.erase(entry);
+    for (const auto& loader : game.Modloaders)
+        if (equalFold(loader.ID, pkg)) return fail(std::string(loaderRefusal));
+    return &entry->second;
+}
+
+Result<void> App::Uninstall(const std::string& gameId, const std::string& pkg) {
+    DRAVNA_TRY_ASSIGN(const HeldFolder held, holdFolderForChange(gameId));
+    const std::string& folder = held.found.folder;
+    DRAVNA_TRY(finishStaging(folder));
+    Manifest manifest = loadReconciledManifest(folder);
+    DRAVNA_TRY_ASSIGN(InstalledPkg* const record,
+                      installedEntry(manifest, held.found.game, pkg,
+                                     "BepInEx нужен всем модам — чтобы играть без модов, выключите их переключателем"));
+    DRAVNA_TRY(removePackage(folder, *record));
+    manifest.Packages.erase(pkg);
     return saveManifest(folder, manifest);
 }
 

@@ -10,7 +10,7 @@ std::string App::dataDir() {
     std::string base = platform.environment->dataBase();
     if (base.empty()) base = platform.environment->tempDir();
     const std::string dir = nativeJoin({base, "Dravna"});
-    (void)makeDirs(nativeJoin({dir, "cache"}));  // failures are retried by the next use
+    ignoreFailure(makeDirs(nativeJoin({dir, "cache"})), "failures are retried by the next use");
     return dir;
 }
 
@@ -22,9 +22,8 @@ void App::startup(Shell* shell) {
         std::lock_guard lock(stateMu);
         removeTemporarySiblings(file);  // a save cut off by a kill
         if (auto text = readFile(file)) {
-            // A broken file keeps whatever decoded before the fault; the next save
-            // rewrites it whole.
-            (void)decodeJson(*text, state);
+            ignoreFailure(decodeJson(*text, state),
+                          "a broken file keeps whatever decoded before the fault; the next save rewrites it whole");
         }
     }
     if (options.prefetch) firstCalls.start(*this);
@@ -33,7 +32,7 @@ void App::startup(Shell* shell) {
 void App::saveState() {
     std::lock_guard lock(stateMu);
     const std::string text = encodeJsonIndented(state);
-    (void)writeFileAtomic(nativeJoin({dataDir(), "state.json"}), text);
+    ignoreFailure(writeFileAtomic(nativeJoin({dataDir(), "state.json"}), text), "the next change saves again");
 }
 
 }  // namespace dravna

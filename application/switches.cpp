@@ -10,20 +10,13 @@
 namespace dravna {
 
 Result<void> App::SetPackageEnabled(const std::string& gameId, const std::string& pkg, bool enabled) {
-    auto g = game(gameId);
-    if (!g) return std::unexpected(std::move(g).error());
-    const std::string folder = gameDir(*g).first;
-    if (folder.empty()) return fail("папка игры не найдена");
-    auto claim = folderClaims.forUninstall(folder);
-    if (!claim) return std::unexpected(std::move(claim).error());
-    if (running(platform, g->Exe)) return fail("закройте " + g->Name + " перед удалением модов");
+    DRAVNA_TRY_ASSIGN(const HeldFolder held, holdFolderForChange(gameId));
+    const std::string& folder = held.found.folder;
     Manifest manifest = loadReconciledManifest(folder);
-    const auto entry = manifest.Packages.find(pkg);
-    if (entry == manifest.Packages.end()) return fail("мод не установлен через Дравну");
-    for (const auto& loader : g->Modloaders)
-        if (equalFold(loader.ID, pkg))
-            return fail("Загрузчик модов включается и выключается переключателем «Моды включены»");
-    InstalledPkg& record = entry->second;
+    DRAVNA_TRY_ASSIGN(InstalledPkg* const entry,
+                      installedEntry(manifest, held.found.game, pkg,
+                                     "Загрузчик модов включается и выключается переключателем «Моды включены»"));
+    InstalledPkg& record = *entry;
     if (record.Enabled == enabled) return applySwitch(folder, record);
     // The manifest first: a kill among the renames is finished by the next load.
     record.Enabled = enabled;
@@ -32,16 +25,16 @@ Result<void> App::SetPackageEnabled(const std::string& gameId, const std::string
     if (switched) return {};
     // Back as it was, so the manifest does not claim a switch that did not happen.
     record.Enabled = !enabled;
-    if (saveManifest(folder, manifest)) (void)applySwitch(folder, record);
+    if (saveManifest(folder, manifest))
+        ignoreFailure(applySwitch(folder, record),
+                      "the switch's own failure is the answer; a kill's leftovers go with the next load");
     return switched;
 }
 
 Result<std::vector<std::string>> App::Unused(const std::string& gameId) {
-    auto g = game(gameId);
-    if (!g) return std::unexpected(std::move(g).error());
-    const std::string folder = gameDir(*g).first;
-    if (folder.empty()) return std::vector<std::string>{};
-    return unusedPackages(loadReconciledManifest(folder), g->Modloaders);
+    DRAVNA_TRY_ASSIGN(const GameDir found, foundGameDir(gameId));
+    if (found.folder.empty()) return std::vector<std::string>{};
+    return unusedPackages(loadReconciledManifest(found.folder), found.game.Modloaders);
 }
 
 }  // namespace dravna

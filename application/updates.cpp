@@ -8,12 +8,10 @@
 namespace dravna {
 
 Result<std::vector<PackageUpdate>> App::Updates(const std::string& gameId) {
-    auto g = game(gameId);
-    if (!g) return std::unexpected(std::move(g).error());
+    DRAVNA_TRY_ASSIGN(const GameDir found, foundGameDir(gameId));
     // Where no folder is known, nothing was installed through us.
-    const std::string folder = gameDir(*g).first;
-    if (folder.empty()) return std::vector<PackageUpdate>{};
-    return findUpdates(options.packages, repoOrigin(), loadManifest(folder));
+    if (found.folder.empty()) return std::vector<PackageUpdate>{};
+    return findUpdates(options.records, repoOrigin(), loadManifest(found.folder));
 }
 
 }  // namespace dravna

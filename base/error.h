@@ -3,6 +3,7 @@
 #include <expected>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace dravna {
@@ -37,6 +38,13 @@ inline std::unexpected<Error> fail(Error e) { return std::unexpected(std::move(e
 // A short Russian text for an errno value, with the path when there is one.
 Error errnoError(int err, const std::string& path);
 
+// Drops a Result whose failure does not matter here; `why` says why, so every
+// such place reads as a decision. A failure then shows elsewhere or never matters.
+template <class T>
+void ignoreFailure(const Result<T>&, std::string_view why) {
+    (void)why;
+}
+
 // %q of the messages: the text in double quotes, backslash, quote and control characters escaped.
 std::string quoteText(std::string_view text);
 
@@ -48,3 +56,13 @@ std::string quoteText(std::string_view text);
         if (auto dravnaTryResult_ = (expr); !dravnaTryResult_)             \
             return std::unexpected(std::move(dravnaTryResult_).error());   \
     } while (0)
+
+#define DRAVNA_CONCAT_(a, b) a##b
+#define DRAVNA_CONCAT(a, b) DRAVNA_CONCAT_(a, b)
+// Declares `decl` with the value of a Result, or passes its error up from a
+// function that itself returns a Result: DRAVNA_TRY_ASSIGN(auto g, game(id));
+#define DRAVNA_TRY_ASSIGN(decl, ...) DRAVNA_TRY_ASSIGN_(DRAVNA_CONCAT(dravnaTryValue_, __LINE__), decl, __VA_ARGS__)
+#define DRAVNA_TRY_ASSIGN_(temporary, decl, ...)                         \
+    auto temporary = (__VA_ARGS__);                                      \
+    if (!temporary) return std::unexpected(std::move(temporary).error()); \
+    decl = std::move(*temporary)

@@ -1,5 +1,6 @@
 #include "base/files.h"
 
+#include "base/random_name.h"
 #include "platform/native_file.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
-#include <random>
 #include <set>
 #include <shared_mutex>
 #include <utility>
@@ -116,8 +116,8 @@ class TemporarySibling {
 public:
     explicit TemporarySibling(const std::string& path) {
         static std::atomic<unsigned> counter{0};
-        thread_local std::mt19937 rng{std::random_device{}()};
-        path_ = path + std::string(kTemporaryMark) + std::to_string(rng() % 1000000) + "-" + std::to_string(counter++);
+        path_ = path + std::string(kTemporaryMark) + std::to_string(randomNameNumber() % 1000000) + "-" +
+                std::to_string(counter++);
         name_ = utf8Path(fsPath(path_).filename());
         std::lock_guard lock(temporaries().mu);
         temporaries().writing.insert(name_);

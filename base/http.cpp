@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <ctime>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -19,6 +20,7 @@ HttpClient catalogueClient() { return HttpClient{}; }
 HttpClient packageClient() {
     HttpClient client;
     client.timeout = std::chrono::seconds(600);
+    client.connectLimit = std::chrono::seconds(10);
     return client;
 }
 
@@ -157,6 +159,22 @@ bool isDropped(CURLcode code) {
            code == CURLE_GOT_NOTHING || code == CURLE_HTTP2_STREAM;
 }
 
+// No connection to the server could be made: another server may do.
+bool isUnreachable(CURLcode code) {
+    return code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_SSL_CONNECT_ERROR;
+}
+
+// "120" or an HTTP date; -1 when neither.
+int retryAfterSeconds(const std::string& value) {
+    if (value.empty()) return -1;
+    if (value.find_first_not_of("0123456789") == std::string::npos)
+        return value.size() > 6 ? 999999 : std::stoi(value);
+    const time_t at = curl_getdate(value.c_str(), nullptr);
+    if (at < 0) return -1;
+    const time_t now = std::time(nullptr);
+    return at <= now ? 0 : static_cast<int>(std::min<time_t>(at - now, 999999));
+}
+
 // One request's state, shared with libcurl's callbacks.
 struct Exchange {
     const HttpClient* client = nullptr;
@@ -167,8 +185,15 @@ struct Exchange {
     bool upload = false;  // a POST: a redirect is the answer
     bool started = false;
     bool serverFailed = false;  // the answer was a 5xx
+    bool headSeen = false;      // the server began to answer
+    bool headLate = false;      // ... but not within the connect limit
+    long status = 0;            // the final answer's status, once started
+    std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now();
     std::string reason;
     std::string contentRange;
+    std::string etag;
+    std::string lastModified;
+    std::string retryAfter;
     std::optional<Error> failure;  // why a callback stopped the transfer
 };
 
@@ -183,6 +208,9 @@ HttpAnswer answerOf(Exchange& ex) {
     if (url) a.finalUrl = url;
     a.reason = ex.reason;
     a.contentRange = ex.contentRange;
+    a.etag = ex.etag;
+    a.lastModified = ex.lastModified;
+    a.retryAfter = retryAfterSeconds(ex.retryAfter);
     return a;
 }
 
@@ -193,6 +221,7 @@ bool start(Exchange& ex) {
     if (ex.started) return true;
     ex.started = true;
     const HttpAnswer a = answerOf(ex);
+    ex.status = a.status;
     ex.serverFailed = a.status >= 500 && a.status <= 599;
     const bool wanted = a.status == 200 || (ex.ranged && a.status == 206);
     if (ex.client->requireOk && !wanted) {
@@ -221,14 +250,22 @@ size_t onHeader(char* data, size_t size, size_t n, void* user) {
         const auto sp1 = line.find(' ');
         const auto sp2 = sp1 == std::string_view::npos ? sp1 : line.find(' ', sp1 + 1);
         ex.reason = sp2 == std::string_view::npos ? "" : trimLineEnd(line.substr(sp2 + 1));
+        ex.headSeen = true;
         ex.contentRange.clear();
+        ex.etag.clear();
+        ex.lastModified.clear();
+        ex.retryAfter.clear();
         return size * n;
     }
-    constexpr std::string_view kRange = "content-range:";
-    if (line.size() > kRange.size() && curl_strnequal(line.data(), kRange.data(), kRange.size())) {
-        std::string_view value = line.substr(kRange.size());
-        while (value.starts_with(' ')) value.remove_prefix(1);
-        ex.contentRange = trimLineEnd(value);
+    const std::pair<std::string_view, std::string*> kept[] = {{"content-range:", &ex.contentRange},
+                                                              {"etag:", &ex.etag},
+                                                              {"last-modified:", &ex.lastModified},
+                                                              {"retry-after:", &ex.retryAfter}};
+    for (const auto& [name, value] : kept) {
+        if (line.size() <= name.size() || !curl_strnequal(line.data(), name.data(), name.size())) continue;
+        std::string_view rest = line.substr(name.size());
+        while (rest.starts_with(' ')) rest.remove_prefix(1);
+        *value = trimLineEnd(rest);
     }
     return size * n;
 }
@@ -252,8 +289,14 @@ size_t onWrite(char* data, size_t size, size_t n, void* user) {
 }
 
 int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    const auto* abort = static_cast<const std::atomic<bool>*>(user);
-    return abort->load() ? 1 : 0;
+    auto& ex = *static_cast<Exchange*>(user);
+    if (ex.client->abort && ex.client->abort->load()) return 1;
+    const auto limit = ex.client->connectLimit;
+    if (!ex.headSeen && limit.count() > 0 && std::chrono::steady_clock::now() - ex.began > limit) {
+        ex.headLate = true;
+        return 1;
+    }
+    return 0;
 }
 
 // The usual rule: once a chain has made maxRedirects + 1 requests, a further
@@ -266,8 +309,15 @@ Result<void> checkRedirect(const HttpClient& client, const std::string& target, 
 
 struct Failure {
     Error error;
-    bool retry = false;  // the connection dropped or the server failed
+    bool retry = false;        // the connection dropped or stalled, or the server failed
+    bool unreachable = false;  // no connection, or no answer within the connect limit
+    long status = 0;           // the answer's status when one came
+    int retryAfter = -1;
 };
+
+Failure answered(Error error, const Exchange& ex) {
+    return Failure{std::move(error), ex.serverFailed, false, ex.status, retryAfterSeconds(ex.retryAfter)};
+}
 
 // A request body and its content type; a GET has none.
 struct Upload {
@@ -275,11 +325,12 @@ struct Upload {
     std::string contentType;
 };
 
-// One GET with its redirects; from > 0 asks for the body from that byte on.
-// With an upload, one POST whose redirect is its answer.
+// One GET with its redirects; from > 0 asks for the body from that byte on,
+// and only if it is still the body that ifRange names. With an upload, one
+// POST whose redirect is its answer.
 std::expected<HttpAnswer, Failure> exchange(const HttpClient& client, const std::string& url, int64_t from,
                                             const BodyChunk& onChunk, const BodyStart& onStart,
-                                            const Upload* upload = nullptr) {
+                                            const std::string& ifRange = "", const Upload* upload = nullptr) {
     const Handle handle(client.pool);
     if (!handle.get()) return std::unexpected(Failure{Error::msg("не удалось начать запрос")});
     std::unique_ptr<curl_slist, SlistDeleter> pins;
@@ -290,6 +341,8 @@ std::expected<HttpAnswer, Failure> exchange(const HttpClient& client, const std:
         // No "Expect: 100-continue" wait before a large body.
         headers.reset(curl_slist_append(headers.release(), "Expect:"));
     }
+    if (from > 0 && !ifRange.empty())
+        headers.reset(curl_slist_append(headers.release(), ("If-Range: " + ifRange).c_str()));
     const std::string range = std::to_string(from) + "-";
 
     // Redirects are followed here rather than by libcurl, so that every
@@ -317,6 +370,13 @@ std::expected<HttpAnswer, Failure> exchange(const HttpClient& client, const std:
         curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(c, CURLOPT_USERAGENT, client.userAgent.c_str());
         curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
+        if (client.connectLimit.count() > 0)
+            curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(client.connectLimit.count()));
+        if (client.proxy) {
+            const std::string proxy = client.proxy(target);
+            if (proxy == "DIRECT") curl_easy_setopt(c, CURLOPT_PROXY, "");
+            else if (!proxy.empty()) curl_easy_setopt(c, CURLOPT_PROXY, proxy.c_str());
+        }
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max<int64_t>(client.stallLimit.count(), 1)));
         curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -325,22 +385,29 @@ std::expected<HttpAnswer, Failure> exchange(const HttpClient& client, const std:
         curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
         curl_easy_setopt(c, CURLOPT_HEADERDATA, &ex);
         if (from > 0) curl_easy_setopt(c, CURLOPT_RANGE, range.c_str());
-        if (client.abort) {
+        if (headers) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+        if (client.abort || client.connectLimit.count() > 0) {
             curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
             curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
-            curl_easy_setopt(c, CURLOPT_XFERINFODATA, client.abort);
+            curl_easy_setopt(c, CURLOPT_XFERINFODATA, &ex);
         }
         if (pins) curl_easy_setopt(c, CURLOPT_RESOLVE, pins.get());
         if (upload) {
             curl_easy_setopt(c, CURLOPT_POST, 1L);
             curl_easy_setopt(c, CURLOPT_POSTFIELDS, upload->body.data());
             curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(upload->body.size()));
-            curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
         }
 
         const CURLcode code = curl_easy_perform(c);
-        if (ex.failure) return std::unexpected(Failure{std::move(*ex.failure), ex.serverFailed});
-        if (code != CURLE_OK) return std::unexpected(Failure{curlError(code, target), isDropped(code)});
+        if (ex.failure) return std::unexpected(answered(std::move(*ex.failure), ex));
+        if (ex.headLate) return std::unexpected(Failure{curlError(CURLE_OPERATION_TIMEDOUT, target), true, true});
+        if (code == CURLE_OPERATION_TIMEDOUT) {
+            // Before the whole limit ran out, the transfer stalled (or could
+            // not connect): a dropped connection, as far as asking again goes.
+            const bool early = std::chrono::steady_clock::now() + std::chrono::milliseconds(50) < deadline;
+            return std::unexpected(Failure{curlError(code, target), early, early && !ex.headSeen});
+        }
+        if (code != CURLE_OK) return std::unexpected(Failure{curlError(code, target), isDropped(code), isUnreachable(code)});
 
         long status = 0;
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
@@ -352,21 +419,55 @@ std::expected<HttpAnswer, Failure> exchange(const HttpClient& client, const std:
             target = std::move(next);
             continue;
         }
-        if (!start(ex)) return std::unexpected(Failure{std::move(*ex.failure), ex.serverFailed});
+        if (!start(ex)) return std::unexpected(answered(std::move(*ex.failure), ex));
         return answerOf(ex);
     }
 }
 
-// "bytes <first>-<last>/<total>": whether the part starts at `from` and
-// belongs to a body of `total` bytes (-1: not known).
-bool partFits(const std::string& contentRange, int64_t from, int64_t total) {
+// "bytes <first>-<last>/<total>": the first byte and the whole length (-1
+// for "*"); nullopt when the header does not read so.
+std::optional<std::pair<int64_t, int64_t>> partOf(const std::string& contentRange) {
     long long first = -1, last = -1, whole = -1;
     char star = 0;
     if (std::sscanf(contentRange.c_str(), "bytes %lld-%lld/%lld", &first, &last, &whole) == 3)
-        return first == from && (total < 0 || whole == total);
+        return std::pair<int64_t, int64_t>(first, whole);
     if (std::sscanf(contentRange.c_str(), "bytes %lld-%lld/%c", &first, &last, &star) == 3 && star == '*')
-        return first == from;
+        return std::pair<int64_t, int64_t>(first, -1);
+    return std::nullopt;
+}
+
+// What names one version of a body for If-Range: a strong ETag, else the
+// Last-Modified date ("" when neither).
+std::string validatorOf(const HttpAnswer& a) {
+    if (!a.etag.empty() && !a.etag.starts_with("W/")) return a.etag;
+    return a.lastModified;
+}
+
+// A part whose server names another version than the body begun with.
+bool otherVersion(const HttpAnswer& part, const HttpAnswer& begun) {
+    if (!part.etag.empty() && !begun.etag.empty()) return part.etag != begun.etag;
+    if (!part.lastModified.empty() && !begun.lastModified.empty()) return part.lastModified != begun.lastModified;
     return false;
+}
+
+// Sleeps, waking early when the client's request is aborted.
+void waitFor(const HttpClient& client, std::chrono::milliseconds length) {
+    const auto until = std::chrono::steady_clock::now() + length;
+    while (std::chrono::steady_clock::now() < until) {
+        if (client.abort && client.abort->load()) return;
+        const auto left = until - std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(50)));
+    }
+}
+
+// The pause before asking again after a 429 (or a 503 that says when),
+// nullopt when the answer is no such request to wait or the pauses are used up.
+std::optional<std::chrono::milliseconds> politePause(const HttpClient& client, long status, int retryAfter,
+                                                     size_t waited) {
+    if (waited >= client.politePauses.size()) return std::nullopt;
+    if (status != 429 && !(status == 503 && retryAfter >= 0)) return std::nullopt;
+    if (retryAfter < 0) return client.politePauses[waited];
+    return std::min<std::chrono::milliseconds>(std::chrono::seconds(retryAfter), client.politeCap);
 }
 
 }  // namespace
@@ -396,7 +497,7 @@ Result<HttpReply> getCapped(const HttpClient& client, const std::string& url, si
         reply.body.append(chunk);
         return {};
     };
-    auto answer = exchange(client, url, 0, onChunk, onStart, upload);
+    auto answer = exchange(client, url, 0, onChunk, onStart, "", upload);
     if (!answer) return std::unexpected(std::move(answer).error().error);
     reply.answer = std::move(*answer);
     return reply;
@@ -405,14 +506,19 @@ Result<HttpReply> getCapped(const HttpClient& client, const std::string& url, si
 }  // namespace
 
 Result<std::string> httpGetBody(const HttpClient& client, const std::string& url, size_t limit) {
-    auto reply = getCapped(client, url, limit);
-    if (!reply) return std::unexpected(std::move(reply).error());
-    return std::move(reply->body);
+    DRAVNA_TRY_ASSIGN(auto reply, getCapped(client, url, limit));
+    return std::move(reply.body);
 }
 
 Result<HttpReply> httpGetReply(HttpClient client, const std::string& url, size_t limit) {
     client.requireOk = false;
-    return getCapped(client, url, limit);
+    for (size_t waited = 0;; ++waited) {
+        auto reply = getCapped(client, url, limit);
+        if (!reply) return reply;
+        const auto wait = politePause(client, reply->answer.status, reply->answer.retryAfter, waited);
+        if (!wait) return reply;
+        waitFor(client, *wait);
+    }
 }
 
 Result<HttpReply> httpPostReply(HttpClient client, const std::string& url, std::string_view body,
@@ -422,24 +528,34 @@ Result<HttpReply> httpPostReply(HttpClient client, const std::string& url, std::
     return getCapped(client, url, limit, &upload);
 }
 
-Result<void> httpDownload(const HttpClient& client, const std::string& url, const BodyChunk& onChunk,
-                          const BodyStart& onStart) {
+std::expected<void, DownloadFailure> httpDownloadFrom(const HttpClient& client, const DownloadSources& sources,
+                                                      const BodyChunk& onChunk, const BodyStart& onStart) {
+    const size_t count = sources.urls.size();
+    if (count == 0) return std::unexpected(DownloadFailure{Error::msg("неверный адрес: ")});
     int64_t received = 0;  // bytes of the body handed on so far
     int64_t total = -1;    // the whole body's length, once an answer declared it
-    const size_t attempts = client.retryPauses.size() + 1;
-    for (size_t attempt = 1;; ++attempt) {
-        const bool last = attempt == attempts;
+    HttpAnswer begun;      // the answer that the body began with
+    size_t at = 0, round = 0, waited = 0;
+    for (;;) {
+        const bool lastTry = round == client.retryPauses.size() && at + 1 == count;
         const int64_t from = received;
+        bool afresh = false;  // the server's file is no longer the one begun
         auto begin = [&](const HttpAnswer& answer) -> Result<void> {
             // A failing server is asked again before the caller sees it.
-            if (!last && answer.status >= 500 && answer.status <= 599)
+            if (!lastTry && answer.status >= 500 && answer.status <= 599)
                 return fail("сервер ответил " + std::to_string(answer.status));
             if (from > 0 && answer.status == 206) {
-                if (!partFits(answer.contentRange, from, total)) return fail("файл скачался не полностью");
+                const auto part = partOf(answer.contentRange);
+                if (!part || part->first != from) return fail("файл скачался не полностью");
+                afresh = (total >= 0 && part->second >= 0 && part->second != total) || otherVersion(answer, begun);
+                if (afresh) return fail("файл на сервере изменился");
                 return {};
             }
+            afresh = from > 0 && answer.status == 416;
+            if (afresh) return fail("сервер ответил 416");
             received = 0;
             total = answer.status == 200 ? answer.declaredLength : -1;
+            begun = answer;
             return onStart ? onStart(answer) : Result<void>{};
         };
         auto take = [&](std::string_view piece) -> Result<void> {
@@ -447,11 +563,33 @@ Result<void> httpDownload(const HttpClient& client, const std::string& url, cons
             received += static_cast<int64_t>(piece.size());
             return {};
         };
-        auto done = exchange(client, url, from, take, begin);
+        auto done = exchange(client, sources.urls[at], from, take, begin, from > 0 ? validatorOf(begun) : "");
         if (done) return {};
-        if (last || !done.error().retry) return std::unexpected(std::move(done).error().error);
-        std::this_thread::sleep_for(client.retryPauses[attempt - 1]);
+        Failure& failure = done.error();
+        if (auto wait = politePause(client, failure.status, failure.retryAfter, waited)) {
+            ++waited;
+            waitFor(client, *wait);
+            continue;
+        }
+        if (from > 0 && (afresh || failure.status == 416)) {
+            received = 0;  // a spliced file would be neither version: the whole body again
+            continue;
+        }
+        const bool moveOn = failure.retry || (count > 1 && failure.unreachable);
+        if (!moveOn || lastTry) return std::unexpected(DownloadFailure{std::move(failure.error), moveOn});
+        if (++at == count) {
+            at = 0;
+            waitFor(client, client.retryPauses[round++]);
+        }
+        if (count > 1 && sources.onSwitch) sources.onSwitch(at);
     }
+}
+
+Result<void> httpDownload(const HttpClient& client, const std::string& url, const BodyChunk& onChunk,
+                          const BodyStart& onStart) {
+    auto done = httpDownloadFrom(client, DownloadSources{.urls = {url}, .onSwitch = {}}, onChunk, onStart);
+    if (!done) return std::unexpected(std::move(done).error().error);
+    return {};
 }
 
 }  // namespace dravna

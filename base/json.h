@@ -277,9 +277,8 @@ void write(Writer& w, const R& record) {
 // Decodes a whole document into target by the lenient rules.
 template <class T>
 Result<void> decodeJson(std::string_view text, T& target, bool firstValueOnly = false) {
-    auto value = json::parse(text, firstValueOnly);
-    if (!value) return std::unexpected(std::move(value).error());
-    return json::read(*value, target, "");
+    DRAVNA_TRY_ASSIGN(auto value, json::parse(text, firstValueOnly));
+    return json::read(value, target, "");
 }
 
 // Compact form, for results and events sent to the page.

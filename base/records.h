@@ -95,12 +95,14 @@ struct State {
     std::string LastGame;
     bool YandexAsked = false;
     bool YandexNever = false;
+    // The archive CDN that last delivered a whole archive; tried first.
+    std::string LastCdn;
     std::map<std::string, std::string> ReportsSeen;  // game id -> the log time GameReport last answered
 };
 constexpr auto jsonFields(std::type_identity<State>) {
     return std::tuple{field("folders", &State::Folders), field("lastGame", &State::LastGame),
                       field("yandexAsked", &State::YandexAsked), field("yandexNever", &State::YandexNever),
-                      field("reportsSeen", &State::ReportsSeen)};
+                      field("lastCdn", &State::LastCdn), field("reportsSeen", &State::ReportsSeen)};
 }
 
 struct AppInfo {
@@ -202,12 +204,14 @@ constexpr auto jsonFields(std::type_identity<Offer>) {
     return std::tuple{field("show", &Offer::Show), field("link", &Offer::Link)};
 }
 
-// The service's config.json; only the partner link is read.
+// The service's config.json: the partner link, and the archive CDNs
+// ("host" or "host:port") that replace the built-in list.
 struct ServiceConfig {
     std::string YandexLink;
+    List<std::string> Cdns;
 };
 constexpr auto jsonFields(std::type_identity<ServiceConfig>) {
-    return std::tuple{field("yandexLink", &ServiceConfig::YandexLink)};
+    return std::tuple{field("yandexLink", &ServiceConfig::YandexLink), field("cdns", &ServiceConfig::Cdns)};
 }
 
 // The "yandex" event's value.

@@ -33,3 +33,30 @@ std::optional<AddressParts> splitAddress(const std::string& address) {
 }
 
 }  // namespace dravna
+
+namespace dravna {
+
+std::string pathSegment(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    // "." and ".." would be read as steps through the path.
+    const bool dots = text == "." || text == "..";
+    std::string out;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (dots) {
+            out += "%2E";
+            continue;
+        }
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~') {
+            out += ch;
+            continue;
+        }
+        out += '%';
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+    }
+    return out;
+}
+
+}  // namespace dravna

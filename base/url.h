@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace dravna {
 
@@ -15,5 +16,10 @@ struct AddressParts {
 };
 
 std::optional<AddressParts> splitAddress(const std::string& address);
+
+// text as one path segment: every byte but the unreserved ones
+// percent-encoded, and "." and ".." wholly, so that no text leaves its
+// segment.
+std::string pathSegment(std::string_view text);
 
 }  // namespace dravna

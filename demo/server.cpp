@@ -38,6 +38,25 @@ static void serveArchive(const std::string& bytes, int throttleMs, httplib::Resp
                              });
 }
 
+static void logRequests(httplib::Server& server, const ServeOptions& options) {
+    if (!options.Log) return;
+    server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+        std::fprintf(stderr, "%s %s %d\n", req.method.c_str(), req.path.c_str(), res.status);
+    });
+}
+
+void addCdnRoutes(httplib::Server& server, Served& served, const ServeOptions& options) {
+    server.Get("/healthz", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
+    // An archive's bytes never change once added, so they stream without the lock.
+    server.Get(R"(/files/([^/]+\.zip))", [&served, options](const httplib::Request& req, httplib::Response& res) {
+        const std::shared_lock reading(served.Lock);
+        const auto it = served.Repo.Archives.find(req.matches[1]);
+        if (it == served.Repo.Archives.end()) return notFound(res);
+        serveArchive(it->second, options.ThrottleMs, res);
+    });
+    logRequests(server, options);
+}
+
 void addRoutes(httplib::Server& server, Served& served, const ServeOptions& options) {
     const Repository& repo = served.Repo;
     const World& world = repo.Catalogue;
@@ -60,20 +79,18 @@ void addRoutes(httplib::Server& server, Served& served, const ServeOptions& opti
         const std::shared_lock reading(lock);
         answer(repo.Records, lowered(std::string(req.matches[1]) + "-" + std::string(req.matches[2])), kJson, res);
     });
-    // Like the real repository: the download address sends the client on to the file server.
-    server.Get(R"(/package/download/([^/]+)/([^/]+)/([^/]+)/)", [&repo, &lock](const httplib::Request& req, httplib::Response& res) {
+    // Like the real repository: the download address sends the client on to
+    // the file server, the CDN that "?cdn=" names when it knows it.
+    server.Get(R"(/package/download/([^/]+)/([^/]+)/([^/]+)/)", [&repo, &lock, options](const httplib::Request& req, httplib::Response& res) {
         const std::string file = std::string(req.matches[1]) + "-" + std::string(req.matches[2]) + "-" + std::string(req.matches[3]) + ".zip";
         const std::shared_lock reading(lock);
         if (!repo.Archives.contains(file)) return notFound(res);
-        res.set_redirect(repo.Base + "/files/" + file, 302);
+        if (options.MainCdn.empty()) return res.set_redirect(repo.Base + "/files/" + file, 302);
+        const std::string asked = req.get_param_value("cdn");
+        const std::string& cdn = asked == options.MirrorCdn ? options.MirrorCdn : options.MainCdn;
+        res.set_redirect("http://" + cdn + "/files/" + file, 302);
     });
-    // An archive's bytes never change once added, so they stream without the lock.
-    server.Get(R"(/files/([^/]+\.zip))", [&repo, &lock, options](const httplib::Request& req, httplib::Response& res) {
-        const std::shared_lock reading(lock);
-        const auto it = repo.Archives.find(req.matches[1]);
-        if (it == repo.Archives.end()) return notFound(res);
-        serveArchive(it->second, options.ThrottleMs, res);
-    });
+    addCdnRoutes(server, served, options);
     server.Post(R"(/demo/publish/([^/]+)/([^/]+)/)", [&served](const httplib::Request& req, httplib::Response& res) {
         const std::unique_lock writing(served.Lock);
         auto record = publishNewer(served.Repo, std::string(req.matches[1]) + "-" + std::string(req.matches[2]));
@@ -86,10 +103,7 @@ void addRoutes(httplib::Server& server, Served& served, const ServeOptions& opti
     server.Get(R"(/art/(.+))", [&world](const httplib::Request& req, httplib::Response& res) {
         answer(world.Pictures, req.matches[1], "image/svg+xml", res);
     });
-    if (options.Log)
-        server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-            std::fprintf(stderr, "%s %s %d\n", req.method.c_str(), req.path.c_str(), res.status);
-        });
+    logRequests(server, options);
 }
 
 }  // namespace dravna::demo

@@ -127,12 +127,11 @@ Result<InstalledPkg> extractPackage(const Game& game, const std::string& gameFol
             if (!place->packageDir.empty()) packageDirs.insert(place->packageDir);
         }
         if (!place || place->target.empty()) continue;
-        auto dest = safeJoin(gameFolder, place->target);
-        if (!dest) return std::unexpected(std::move(dest).error());
+        DRAVNA_TRY_ASSIGN(auto dest, safeJoin(gameFolder, place->target));
         if (!staysInFolder(*place)) return fail("недопустимый путь в архиве: " + name);
         const std::string staged = *safeJoin(stage, place->target);
         ++placed;
-        const bool present = isRegularEntry(*dest) && !replaced.contains(place->target);
+        const bool present = isRegularEntry(dest) && !replaced.contains(place->target);
         const bool doorstop = loader && equalFold(place->target, kDoorstopConfig);
         // The first of two entries with one kept target wins, as on disk.
         if (place->keepExisting && ((present && !doorstop) || isRegularEntry(staged))) continue;
@@ -140,9 +139,8 @@ Result<InstalledPkg> extractPackage(const Game& game, const std::string& gameFol
         if (auto written = writeZipFile(*archive, i, staged); !written)
             return fail(writeFailure(place->target, std::move(written).error()));
         if (doorstop && present) {
-            auto keep = keepsDoorstopConfig(*dest, staged);
-            if (!keep) return std::unexpected(std::move(keep).error());
-            if (*keep) {
+            DRAVNA_TRY_ASSIGN(const bool keep, keepsDoorstopConfig(dest, staged));
+            if (keep) {
                 std::error_code ignored;
                 std::filesystem::remove(fsPath(staged), ignored);
                 continue;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "base/url.h"
 
 namespace dravna {
 
@@ -179,11 +180,10 @@ struct Resolution {
         if (!visited.insert(lowerAscii(name)).second) return {};
         if (depth > kMaxDepth) return fail("слишком глубокая цепочка зависимостей у " + name);
         if (onCheck) onCheck("Проверяю " + name);
-        auto package = records.take(name, depth);
-        if (!package) return std::unexpected(std::move(package).error());
-        for (const std::string& dependency : package->Latest.Dependencies)
+        DRAVNA_TRY_ASSIGN(auto package, records.take(name, depth));
+        for (const std::string& dependency : package.Latest.Dependencies)
             DRAVNA_TRY(visit(withoutVersion(dependency), depth + 1));
-        order.push_back(std::move(*package));
+        order.push_back(std::move(package));
         return {};
     }
 };
@@ -201,7 +201,8 @@ namespace {
 std::string recordUrl(const std::string& origin, const std::string& fullName) {
     const size_t dash = fullName.find('-');
     if (dash == std::string::npos || dash == 0) return "";
-    return origin + "/api/experimental/package/" + fullName.substr(0, dash) + "/" + fullName.substr(dash + 1) + "/";
+    return origin + "/api/experimental/package/" + pathSegment(fullName.substr(0, dash)) + "/" +
+           pathSegment(fullName.substr(dash + 1)) + "/";
 }
 
 // The record at url; with missingOk, none when the repository answers 404.
@@ -216,7 +217,8 @@ Result<std::optional<tsPackage>> fetchRecord(const HttpClient& client, const std
     if (status != 200)
         return fail(Error::wrap("пакет " + fullName + ": ", Error::msg("сервер ответил " + std::to_string(status))));
     tsPackage package;
-    DRAVNA_TRY(decodeJson(reply->body, package, true));
+    if (auto decoded = decodeJson(reply->body, package, true); !decoded)
+        return fail(Error::wrap("пакет " + fullName + ": ", std::move(decoded).error()));
     return package;
 }
 
@@ -227,6 +229,7 @@ Result<tsPackage> fetchPackage(const HttpClient& client, const std::string& orig
     if (url.empty()) return fail("неверное имя пакета " + quoteText(fullName));
     auto package = fetchRecord(client, url, fullName, false);
     if (!package) return std::unexpected(std::move(package).error());
+    // Not DRAVNA_TRY_ASSIGN: g++ 12 at -O2 then warns that the moved optional may be uninitialized.
     return std::move(**package);
 }
 

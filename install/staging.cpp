@@ -44,7 +44,7 @@ Result<void> removeOld(const std::string& gameFolder, const std::string& fullNam
             entry->second.Files = std::move(kept);
             DRAVNA_TRY(saveManifest(gameFolder, manifest));
         }
-        (void)removePackage(gameFolder, *old);
+        ignoreFailure(removePackage(gameFolder, *old), "what stays behind is no longer listed, so it is harmless");
     }
     return writeFileAtomic(nativeJoin({staging, kPlacing}), "");
 }

@@ -41,7 +41,8 @@ Result<void> applySwitch(const std::string& gameFolder, const InstalledPkg& pkg)
 }
 
 void reconcileSwitches(const std::string& gameFolder, const Manifest& manifest) {
-    for (const auto& [name, pkg] : manifest.Packages) (void)applySwitch(gameFolder, pkg);
+    for (const auto& [name, pkg] : manifest.Packages)
+        ignoreFailure(applySwitch(gameFolder, pkg), "a file that cannot be renamed now is renamed by the next load");
 }
 
 Manifest loadReconciledManifest(const std::string& gameFolder) {

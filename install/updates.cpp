@@ -9,12 +9,11 @@ Result<std::vector<PackageUpdate>> findUpdates(const HttpClient& client, const s
                                                const Manifest& manifest) {
     std::vector<std::string> names;
     for (const auto& [name, pkg] : manifest.Packages) names.push_back(name);
-    auto records = fetchPackages(client, origin, names);
-    if (!records) return std::unexpected(std::move(records).error());
+    DRAVNA_TRY_ASSIGN(auto records, fetchPackages(client, origin, names));
     std::vector<PackageUpdate> updates;
     size_t i = 0;
     for (const auto& [name, pkg] : manifest.Packages) {
-        const auto& record = (*records)[i++];
+        const auto& record = records[i++];
         if (!record || record->Latest.Version.empty() || record->Latest.Version == pkg.Version) continue;
         updates.push_back({.Name = name, .Installed = pkg.Version, .Latest = record->Latest.Version, .Explicit = pkg.Explicit});
     }

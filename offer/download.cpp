@@ -5,10 +5,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <vector>
 
+#include "base/file_download.h"
 #include "base/files.h"
+#include "base/random_name.h"
 #include "base/text.h"
 #include "base/url.h"
 #include "offer/vendor.h"
@@ -27,8 +28,6 @@ HttpClient partnerClient() {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr size_t kBufferSize = 262144;
 constexpr auto kReportSpacing = std::chrono::milliseconds(150);
 
@@ -41,9 +40,8 @@ Result<void> checkIsInstaller(const HttpAnswer& answer) {
 
 // A new, empty folder: creating it exclusively is what makes it ours.
 Result<std::string> makeDownloadFolder(const std::string& tempDir) {
-    std::mt19937_64 rng{std::random_device{}()};
     for (int attempt = 0;; ++attempt) {
-        std::string dir = nativeJoin({tempDir, std::string(kInstallerFolderPrefix) + std::to_string(rng())});
+        std::string dir = nativeJoin({tempDir, std::string(kInstallerFolderPrefix) + std::to_string(randomNameNumber())});
         std::error_code ec;
         if (std::filesystem::create_directory(fsPath(dir), ec)) return dir;
         if (ec) return std::unexpected(fsError(ec, dir));
@@ -56,12 +54,10 @@ Result<std::string> makeDownloadFolder(const std::string& tempDir) {
 class InstallerFile {
 public:
     static Result<std::unique_ptr<InstallerFile>> create(const std::string& tempDir) {
-        auto dir = makeDownloadFolder(tempDir);
-        if (!dir) return std::unexpected(std::move(dir).error());
-        std::unique_ptr<InstallerFile> installer(new InstallerFile(*dir));
-        auto file = OutputFile::create(nativeJoin({*dir, std::string(kInstallerName)}), "wb", kBufferSize);
-        if (!file) return std::unexpected(std::move(file).error());
-        installer->file_ = std::move(*file);
+        DRAVNA_TRY_ASSIGN(auto dir, makeDownloadFolder(tempDir));
+        std::unique_ptr<InstallerFile> installer(new InstallerFile(dir));
+        DRAVNA_TRY_ASSIGN(auto file, OutputFile::create(nativeJoin({dir, std::string(kInstallerName)}), "wb", kBufferSize));
+        installer->file_ = std::move(file);
         return installer;
     }
     ~InstallerFile() {
@@ -90,42 +86,21 @@ private:
 Result<std::string> downloadInstaller(const HttpClient& client, const std::string& link, const std::string& tempDir,
                                       const InstallerProgress& progress) {
     std::unique_ptr<InstallerFile> installer;
-    bool writeFailed = false;
-    int64_t written = 0, announced = -1;
-    int64_t shown = 0;  // a body that starts again is not reported until it passes this
-    Clock::time_point lastReport;
-
-    auto onStart = [&](const HttpAnswer& answer) -> Result<void> {
-        DRAVNA_TRY(checkIsInstaller(answer));
-        const bool again = installer != nullptr;
-        installer.reset();  // what an earlier attempt wrote is void
-        auto made = InstallerFile::create(tempDir);
-        if (!made) return std::unexpected(std::move(made).error());
-        installer = std::move(*made);
-        written = 0;
-        announced = answer.declaredLength;
-        if (!again) lastReport = Clock::now();
-        return {};
+    const BodyFile file{
+        .start = [&](const HttpAnswer& answer) -> Result<void> {
+            DRAVNA_TRY(checkIsInstaller(answer));
+            installer.reset();  // what an earlier attempt wrote is void
+            DRAVNA_TRY_ASSIGN(auto made, InstallerFile::create(tempDir));
+            installer = std::move(made);
+            return {};
+        },
+        .write = [&](std::string_view piece) { return installer->write(piece); },
     };
-    auto onChunk = [&](std::string_view piece) -> Result<void> {
-        if (auto r = installer->write(piece); !r) {
-            writeFailed = true;
-            return r;
-        }
-        written += static_cast<int64_t>(piece.size());
-        if (Clock::now() - lastReport > kReportSpacing && written >= shown) {
-            if (progress) progress(written, announced);
-            shown = written;
-            lastReport = Clock::now();
-        }
-        return {};
-    };
-
-    auto done = httpDownload(client, link, onChunk, onStart);
+    auto body = downloadToFile(client, DownloadSources{.urls = {link}, .onSwitch = {}}, file, progress, kReportSpacing);
     // A connection that ends before the announced size is a short file, not a
     // network fault of its own; a failed write keeps its own error.
-    const bool shortBody = installer && !writeFailed && announced >= 1 && written != announced;
-    if (!done && !shortBody) return std::unexpected(std::move(done).error());
+    const bool shortBody = installer && !body.writeFailed && body.declared >= 1 && body.written != body.declared;
+    if (!body.done && !shortBody) return std::unexpected(std::move(body.done).error().error);
     if (shortBody) return fail("файл скачался не полностью");
     return installer->keep();
 }

@@ -10,9 +10,8 @@ namespace {
 
 // An installer is started only after its signature named the vendor.
 Result<void> checkAndStart(Processes& processes, const std::string& file) {
-    auto output = runSignatureCheck(processes, file);
-    if (!output) return std::unexpected(std::move(output).error());
-    DRAVNA_TRY(judgeSignature(*output));
+    DRAVNA_TRY_ASSIGN(auto output, runSignatureCheck(processes, file));
+    DRAVNA_TRY(judgeSignature(output));
     return processes.startInstaller(file);
 }
 

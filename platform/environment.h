@@ -15,6 +15,12 @@ public:
     virtual std::string dataBase() const = 0;
     virtual std::string tempDir() const = 0;
     virtual std::string homeDir() const = 0;
+    // The system's proxy for an address, in libcurl's form ("host:port");
+    // "DIRECT" for none, "" to leave it to libcurl (the usual variables).
+    virtual std::string proxyFor(const std::string& url) const {
+        (void)url;
+        return "";
+    }
 };
 
 }  // namespace dravna

@@ -85,7 +85,7 @@ Result<int> runWindow(App& app) {
 
     Platform platform = nativePlatform();
     const std::string dataFolder = windowsJoin({platform.environment->dataBase(), "Dravna"});
-    (void)makeDirs(dataFolder);
+    ignoreFailure(makeDirs(dataFolder), "WebView2 reports a folder it cannot use");
     const std::string logPath = windowsJoin({dataFolder, "webview2.log"});
     openCallLog(logPath);
     auto status = startWindow(app, platform);

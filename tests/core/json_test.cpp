@@ -204,11 +204,12 @@ TEST(JsonWrite, StateFileFormIsExact) {
               " \"lastGame\": \"valheim\",\n"
               " \"yandexAsked\": true,\n"
               " \"yandexNever\": false,\n"
+              " \"lastCdn\": \"\",\n"
               " \"reportsSeen\": {}\n"
               "}");
     EXPECT_EQ(encodeJsonIndented(State{}),
               "{\n \"folders\": {},\n \"lastGame\": \"\",\n \"yandexAsked\": false,\n \"yandexNever\": false,\n"
-              " \"reportsSeen\": {}\n}");
+              " \"lastCdn\": \"\",\n \"reportsSeen\": {}\n}");
 }
 
 TEST(JsonWrite, ManifestFormTellsNullListsFromEmptyOnes) {

@@ -48,9 +48,9 @@ TEST_F(StateTest, LoadsTheFileByTheLenientRules) {
     } cases[] = {
         {"null", State{}},
         {"{}", State{}},
-        {R"({"LastGame":"lc","FOLDERS":{"lc":"/g"},"extra":[1]})", State{{{"lc", "/g"}}, "lc", false, false, {}}},
-        {R"({"folders":null,"yandexAsked":true,"yandexNever":true})", State{{}, "", true, true, {}}},
-        {R"({"lastGame":"a\u0026b","folders":{"x":"/p \u0026 q"}})", State{{{"x", "/p & q"}}, "a&b", false, false, {}}},
+        {R"({"LastGame":"lc","FOLDERS":{"lc":"/g"},"extra":[1]})", State{{{"lc", "/g"}}, "lc", false, false, "", {}}},
+        {R"({"folders":null,"yandexAsked":true,"yandexNever":true,"lastCdn":"m.example:81"})", State{{}, "", true, true, "m.example:81", {}}},
+        {R"({"lastGame":"a\u0026b","folders":{"x":"/p \u0026 q"}})", State{{{"x", "/p & q"}}, "a&b", false, false, "", {}}},
         // Truncated: what decoded before the fault is kept, nothing is reported.
         {R"({"lastGame":"lc","folders":{"lc":"/g")", State{}},
         {"\xff\xfe garbage", State{}},
@@ -75,7 +75,7 @@ TEST_F(StateTest, SaveRewritesTheWholeFileKeepingUnusedFlagAndDroppingExtraKeys)
     AppProbe::setLastGameAndSave(app, "lc");
     EXPECT_EQ(readText(stateFile()),
               "{\n \"folders\": {\n  \"lc\": \"/games/A \\u0026 B\"\n },\n \"lastGame\": \"lc\",\n"
-              " \"yandexAsked\": true,\n \"yandexNever\": false,\n \"reportsSeen\": {}\n}");
+              " \"yandexAsked\": true,\n \"yandexNever\": false,\n \"lastCdn\": \"\",\n \"reportsSeen\": {}\n}");
 
     App again(machine.platform());
     again.startup(&shell);

@@ -1,7 +1,9 @@
 """The demo world for tests: its sandbox home, the running world on a free
 loopback port, and what its package repository says about dependencies."""
 import json
+import re
 import subprocess
+import urllib.error
 import urllib.request
 
 LOADER = "BepInEx-BepInExPack"
@@ -42,6 +44,24 @@ class World:
         req = urllib.request.Request(f"{self.base}/demo/publish/{ns}/{name}/", method="POST")
         with urllib.request.urlopen(req, timeout=TIMEOUT) as r:
             return json.load(r)
+
+    def archive_status(self, url):
+        """The status of an archive's download address, its redirect followed by
+        hand: the CDNs are *.localhost names, which libcurl resolves by itself
+        and Python's resolver may not."""
+        class NoRedirect(urllib.request.HTTPRedirectHandler):
+            def redirect_request(self, *args):
+                return None
+
+        try:
+            urllib.request.build_opener(NoRedirect).open(url, timeout=TIMEOUT)
+            raise AssertionError("the download address did not redirect")
+        except urllib.error.HTTPError as e:
+            if e.code != 302:
+                raise
+            target = re.sub(r"^http://[a-z0-9.-]+\.localhost:", "http://127.0.0.1:", e.headers["Location"])
+        with urllib.request.urlopen(target, timeout=TIMEOUT) as r:
+            return r.status
 
     def running(self):
         return self.proc.poll() is None

@@ -176,8 +176,7 @@ class DemoWorldTest(unittest.TestCase):
         self.assertEqual(latest.rsplit(".", 1)[0], mod["version"].rsplit(".", 1)[0])
         listed = next(m for m in self.app.ok("Mods", gid) if m["pkg"] == pkg)
         self.assertEqual((listed["version"], listed["updated"]), (latest, record["date_updated"]))
-        with urllib.request.urlopen(old_url, timeout=TIMEOUT) as r:  # the older release stays
-            self.assertEqual(r.status, 200)
+        self.assertEqual(self.world.archive_status(old_url), 200)  # the older release stays
         with self.assertRaises(urllib.error.HTTPError) as refused:
             self.world.publish("Nobody-Nothing")
         self.assertEqual(refused.exception.code, 404)
@@ -209,6 +208,33 @@ class DemoWorldTest(unittest.TestCase):
             self.assertTrue(error.startswith("нет связи с "), error)
         finally:
             app.close()
+
+
+class HangingMainCdnTest(unittest.TestCase):
+    """--hang-main-cdn: the main CDN takes connections and never answers; the
+    install goes through the mirror, says so under the bar, and the mirror is
+    remembered for the next run."""
+
+    def test_install_goes_through_the_mirror(self):
+        with tempfile.TemporaryDirectory(prefix="dravna-demo-cdn-") as tmp:
+            home = tmp + "/home"
+            folders = make_sandbox(DEMO, home)
+            world = World(DEMO, "--hang-main-cdn")
+            app = Harness(home, world.base)
+            try:
+                app.ok("Games")
+                mods = app.ok("Mods", "lethal-company")
+                mod = deepest_mod(world, mods)
+                installed = app.ok("Install", "lethal-company", mod["pkg"])
+                self.assertEqual(sorted(installed), sorted(dependency_closure(world, mod["pkg"])))
+                texts = [e["data"]["text"] for e in app.events if e["event"] == "progress"]
+                self.assertIn("Основной сервер не отвечает — качаю с зеркала…", texts)
+                self.assertTrue(os.path.isfile(os.path.join(folders["lethal-company"], "winhttp.dll")))
+                with open(home + "/.local/share/Dravna/state.json", encoding="utf-8") as f:
+                    self.assertTrue(json.load(f)["lastCdn"].startswith("mirror.localhost:"))
+            finally:
+                app.close()
+                world.stop()
 
 
 if __name__ == "__main__":

@@ -175,7 +175,7 @@ TEST_F(BadServerTest, EachGivesARussianErrorInTimeAndLeavesNothingBehind) {
         {Misbehaviour::Silence, Target::Record, "пакет Ns-Mod: " + late},
         {Misbehaviour::Silence, Target::Archive, broken + late},
         {Misbehaviour::Longer, Target::Catalogue, noService + "неверный JSON…"},
-        {Misbehaviour::Longer, Target::Record, "неверный JSON…"},
+        {Misbehaviour::Longer, Target::Record, "пакет Ns-Mod: неверный JSON…"},
         {Misbehaviour::Longer, Target::Archive, "архив повреждён: …"},
         // The drop, not the clock, must end these: a slow machine (Wine, the
         // sanitizers) spends more than the short limit on the retries alone.
@@ -186,10 +186,10 @@ TEST_F(BadServerTest, EachGivesARussianErrorInTimeAndLeavesNothingBehind) {
         {Misbehaviour::RedirectLoop, Target::Record, "пакет Ns-Mod: " + loop},
         {Misbehaviour::RedirectLoop, Target::Archive, broken + loop},
         {Misbehaviour::GzipAsIdentity, Target::Catalogue, noService + "неверный JSON…"},
-        {Misbehaviour::GzipAsIdentity, Target::Record, "неверный JSON…"},
+        {Misbehaviour::GzipAsIdentity, Target::Record, "пакет Ns-Mod: неверный JSON…"},
         {Misbehaviour::GzipAsIdentity, Target::Archive, "архив повреждён: …"},
         {Misbehaviour::HtmlPage, Target::Catalogue, noService + "неверный JSON…"},
-        {Misbehaviour::HtmlPage, Target::Record, "неверный JSON…"},
+        {Misbehaviour::HtmlPage, Target::Record, "пакет Ns-Mod: неверный JSON…"},
         {Misbehaviour::HtmlPage, Target::Archive, "архив повреждён: …"},
         // The cap, not the clock, must end this one: it gets a record's real
         // limits, which 10 MB over loopback cannot reach however busy the

@@ -1,5 +1,10 @@
 #include "install/repository.h"
 
+#include <httplib.h>
+
+#include <atomic>
+#include <mutex>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -233,15 +238,91 @@ TEST(FetchPackage, ReadsOnlyTheFirstJsonValue) {
     EXPECT_TRUE(p->Latest.Dependencies.empty());
 }
 
-TEST(FetchPackage, PassesTheJsonReadersErrorUnwrapped) {
+// A record that is not a package record names the package, with the JSON
+// reader's error as the cause.
+TEST(FetchPackage, ARecordThatDoesNotDecodeNamesThePackage) {
     FakeRepo repo;
     repo.rawRecord("Ns-A", R"({"namespace":"Ns","latest":{"dependencies":"not a list"}})");
     repo.rawRecord("Ns-B", "<html>");
     for (const std::string name : {"Ns-A", "Ns-B"}) {
         auto p = fetchPackage(packageClient(), repo.origin(), name);
         ASSERT_FALSE(p);
-        EXPECT_EQ(p.error().cause(), nullptr);
-        EXPECT_FALSE(p.error().message().starts_with("пакет")) << p.error().message();
+        ASSERT_NE(p.error().cause(), nullptr);
+        EXPECT_EQ(p.error().message(), "пакет " + name + ": " + p.error().cause()->message());
+        EXPECT_TRUE(p.error().cause()->message().starts_with("неверный JSON")) << p.error().message();
+    }
+}
+
+// Names go into the record's address as single path segments.
+TEST(FetchPackage, NamesArePercentEncodedInTheAddress) {
+    LoopbackServer server;
+    std::mutex mu;
+    std::vector<std::string> asked;  // as sent, before any decoding
+    server.server().Get(R"(/.*)", [&](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(mu);
+        asked.push_back(req.target);
+        res.status = 404;
+    });
+    server.start();
+    const struct {
+        std::string name, path;
+    } cases[] = {
+        {"Ns-A/../../x", "/api/experimental/package/Ns/A%2F..%2F..%2Fx/"},
+        {"Ns-..", "/api/experimental/package/Ns/%2E%2E/"},
+        {"N s-Mod?x=1#y", "/api/experimental/package/N%20s/Mod%3Fx%3D1%23y/"},
+        {"Ns-Мод", "/api/experimental/package/Ns/%D0%9C%D0%BE%D0%B4/"},
+    };
+    for (const auto& c : cases) (void)fetchPackage(packageClient(), server.url(), c.name);
+    ASSERT_EQ(asked.size(), std::size(cases));
+    for (size_t i = 0; i < asked.size(); ++i) EXPECT_EQ(asked[i], cases[i].path) << cases[i].name;
+}
+
+// A 429 (or a 503 saying when) is asked again after Retry-After, else after
+// the client's pauses, at most three times.
+TEST(FetchPackage, WaitsOutATooManyRequestsAnswer) {
+    LoopbackServer server;
+    std::atomic<int> refusals = 0, asked = 0;
+    std::string retryAfter;
+    int status = 429;
+    server.server().Get(R"(/api/experimental/package/Ns/A/)", [&](const httplib::Request&, httplib::Response& res) {
+        ++asked;
+        if (refusals-- > 0) {
+            res.status = status;
+            if (!retryAfter.empty()) res.set_header("Retry-After", retryAfter);
+            return;
+        }
+        res.set_content(R"({"namespace":"Ns","name":"A","latest":{"version_number":"1.0.0"}})", "application/json");
+    });
+    server.start();
+    HttpClient client = catalogueClient();
+    client.politePauses = {std::chrono::milliseconds(10), std::chrono::milliseconds(20), std::chrono::milliseconds(40)};
+    const struct {
+        int status, refusals;
+        std::string retryAfter;
+        bool ok;
+        int asked;
+        std::chrono::milliseconds atLeast;
+    } cases[] = {
+        {429, 3, "", true, 4, std::chrono::milliseconds(70)},
+        {429, 4, "", false, 4, std::chrono::milliseconds(70)},
+        {429, 1, "1", true, 2, std::chrono::milliseconds(1000)},
+        {503, 1, "1", true, 2, std::chrono::milliseconds(1000)},
+        {503, 1, "", false, 1, std::chrono::milliseconds(0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.status) + " x" + std::to_string(c.refusals) + " Retry-After " + c.retryAfter);
+        status = c.status;
+        refusals = c.refusals;
+        retryAfter = c.retryAfter;
+        asked = 0;
+        const auto begun = std::chrono::steady_clock::now();
+        auto p = fetchPackage(client, server.url(), "Ns-A");
+        EXPECT_EQ(bool(p), c.ok) << (p ? "" : p.error().message());
+        if (!p) {
+            EXPECT_EQ(p.error().message(), "пакет Ns-A: сервер ответил " + std::to_string(c.status));
+        }
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_GE(std::chrono::steady_clock::now() - begun, c.atLeast);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -23,14 +24,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// An executable name no other test runs, since the check looks at every process.
-constexpr const char* kExe = "SwitchGame27.exe";
+// An executable name no other test runs, since the check looks at every
+// process: ctest runs each test of this file in its own runner beside the
+// others, so the runner's pid keeps one test's game from stopping another's.
+const std::string kExe = "SwitchGame27-" + std::to_string(::getpid()) + ".exe";
 
 // A process whose argv[0] is the game's executable, for the running check.
 class FakeGameProcess {
 public:
     FakeGameProcess() {
-        char* argv[] = {const_cast<char*>(kExe), const_cast<char*>("300"), nullptr};
+        char* argv[] = {const_cast<char*>(kExe.c_str()), const_cast<char*>("300"), nullptr};
         if (posix_spawn(&pid_, "/bin/sleep", nullptr, nullptr, argv, environ) != 0) pid_ = 0;
         // Until exec has happened, the process list shows the test runner's name.
         const std::string cmdline = "/proc/" + std::to_string(pid_) + "/cmdline";

@@ -135,6 +135,23 @@ TEST_F(UpdatesTest, OneFailureAmongManyStopsTheRestPromptly) {
     repo.release();
 }
 
+// Records are asked with the records' limit, not the archives' one.
+TEST_F(UpdatesTest, ARecordThatDoesNotComeEndsAtTheRecordsLimit) {
+    publish("A", "2.0.0");
+    installed(R"("Ns-A":{"version":"1.0.0"})");
+    repo.slowRecord("Ns-A", std::chrono::seconds(20));
+    AppOptions options;
+    options.records.timeout = std::chrono::milliseconds(500);
+    options.packages.timeout = std::chrono::seconds(60);
+    App quick(machine.platform(), options);
+    quick.startup(&shell);
+    ASSERT_TRUE(quick.Games());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(encoded(quick.Updates("g")), "пакет Ns-A: сервер 127.0.0.1 не ответил вовремя");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    repo.release();
+}
+
 TEST_F(UpdatesTest, AsksAtMostEightAtOnceOverTheSharedConnections) {
     // Records wait until released, so every request the program can have in
     // flight at once arrives at the server together.

@@ -29,14 +29,14 @@ TEST(OfferDecision, NeverInstalledAndLinkRules) {
         Offer offer;
     };
     const std::string link = "https://download.yandex.ru/Yandex.exe";
-    const ServiceConfig secure{.YandexLink = link};
+    const ServiceConfig secure{.YandexLink = link, .Cdns = {}};
     const std::vector<Case> cases{
         {"never", true, {}, secure, false, {}},
         {"installed", false, {dir / "nothing.exe", dir / "browser.exe"}, secure, false, {}},
         {"a folder is not the browser", false, {dir / "folder.exe"}, secure, true, {true, link}},
         {"secure link", false, {}, secure, true, {true, link}},
-        {"plain scheme", false, {}, ServiceConfig{"http://download.yandex.ru/Yandex.exe"}, true, {}},
-        {"capital scheme", false, {}, ServiceConfig{"HTTPS://download.yandex.ru/Yandex.exe"}, true, {}},
+        {"plain scheme", false, {}, ServiceConfig{"http://download.yandex.ru/Yandex.exe", {}}, true, {}},
+        {"capital scheme", false, {}, ServiceConfig{"HTTPS://download.yandex.ru/Yandex.exe", {}}, true, {}},
         {"no link", false, {}, ServiceConfig{}, true, {}},
         {"no configuration", false, {}, fail("нет связи"), true, {}},
     };

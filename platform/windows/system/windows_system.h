@@ -27,6 +27,9 @@ public:
     std::string dataBase() const override;
     std::string tempDir() const override;
     std::string homeDir() const override;
+    // The current user's Internet settings, as WinHTTP reads them: a proxy
+    // auto-config script (named or found) first, then the fixed proxy.
+    std::string proxyFor(const std::string& url) const override;
 };
 
 class WindowsRegistry : public Registry {
