@@ -149,14 +149,6 @@ protected:
 
 bool hasCyrillic(const std::string& s) { return s.find("\xd0") != std::string::npos || s.find("\xd1") != std::string::npos; }
 
-// Every file under a folder, by path relative to it.
-std::vector<std::string> files(const fs::path& root) {
-    std::vector<std::string> out;
-    for (const auto& e : fs::recursive_directory_iterator(root)) out.push_back(fs::relative(e.path(), root).string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 TEST_F(BadServerTest, EachGivesARussianErrorInTimeAndLeavesNothingBehind) {
     struct Case {
         Misbehaviour how;
@@ -223,8 +215,8 @@ TEST_F(BadServerTest, EachGivesARussianErrorInTimeAndLeavesNothingBehind) {
         EXPECT_TRUE(hasCyrillic(message)) << message;
         // Retries included, the limit holds within a margin for a busy machine.
         EXPECT_LT(took, c.limit + scaled(std::chrono::seconds(2))) << message;
-        EXPECT_EQ(files(w->machine.environment.temp), std::vector<std::string>{});
-        EXPECT_EQ(files(w->game()), std::vector<std::string>{"Game.exe"});
+        EXPECT_EQ(test::filesUnder(w->machine.environment.temp), std::vector<std::string>{});
+        EXPECT_EQ(test::filesUnder(w->game()), std::vector<std::string>{"Game.exe"});
         EXPECT_FALSE(fs::exists(w->dir / "data/Dravna/cache/games.json") && c.target == Target::Catalogue);
     }
 }
@@ -240,8 +232,8 @@ TEST_F(BadServerTest, AStalledDownloadEndsAtTheStallLimit) {
     EXPECT_LT(Clock::now() - begun, scaled(std::chrono::seconds(4)));
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().message(), "не удалось скачать Mod: сервер 127.0.0.1 не ответил вовремя");
-    EXPECT_EQ(files(w->machine.environment.temp), std::vector<std::string>{});
-    EXPECT_EQ(files(w->game()), std::vector<std::string>{"Game.exe"});
+    EXPECT_EQ(test::filesUnder(w->machine.environment.temp), std::vector<std::string>{});
+    EXPECT_EQ(test::filesUnder(w->game()), std::vector<std::string>{"Game.exe"});
 }
 
 }  // namespace

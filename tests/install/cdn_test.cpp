@@ -124,13 +124,6 @@ std::string archive() {
     return zipBytes({{"plugins/Mod.dll", big, true}, {"config/mod.cfg", "x=1"}});
 }
 
-std::vector<std::string> filesUnder(const fs::path& root) {
-    std::vector<std::string> out;
-    for (const auto& e : fs::recursive_directory_iterator(root)) out.push_back(fs::relative(e.path(), root).string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 TEST(CdnInstall, AFailingMainCdnInstallsTheSameThroughTheMirror) {
     const std::string zip = archive();
     std::vector<std::string> normalFiles, normalManifest;
@@ -140,8 +133,8 @@ TEST(CdnInstall, AFailingMainCdnInstallsTheSameThroughTheMirror) {
         ASSERT_EQ(world.error(world.run().Install("g", "Ns-Mod")), "no error");
         Manifest saved = loadManifest(world.game);
         const std::vector<std::string> manifest(saved.Packages["Ns-Mod"].Files.begin(), saved.Packages["Ns-Mod"].Files.end());
-        const auto files = filesUnder(world.game);
-        EXPECT_TRUE(filesUnder(world.machine.environment.temp).empty());
+        const auto files = test::filesUnder(world.game);
+        EXPECT_TRUE(test::filesUnder(world.machine.environment.temp).empty());
         EXPECT_EQ(readText(world.game + "/BepInEx/plugins/Ns-Mod/Mod.dll").size(), 400000u);
         bool mirrorLine = false;
         double share = -1;
@@ -190,8 +183,8 @@ TEST(CdnInstall, WhenNoCdnAnswersTheMessageSaysWhatToDo) {
     EXPECT_EQ(world.error(world.run().Install("g", "Ns-Mod")),
               "Не удалось скачать Mod: серверы Thunderstore не отвечают. Если у вас ограничен доступ к ним, включите "
               "VPN или прокси и попробуйте снова.");
-    EXPECT_TRUE(filesUnder(world.machine.environment.temp).empty());
-    EXPECT_EQ(filesUnder(world.game), std::vector<std::string>{"Game.exe"});
+    EXPECT_TRUE(test::filesUnder(world.machine.environment.temp).empty());
+    EXPECT_EQ(test::filesUnder(world.game), std::vector<std::string>{"Game.exe"});
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "support/test_support.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -69,6 +70,13 @@ void setWriteTime(const fs::path& path, fs::file_time_type time) {
     }
 #endif
     fs::last_write_time(path, time);
+}
+
+std::vector<std::string> filesUnder(const fs::path& root) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(root)) out.push_back(fs::relative(e.path(), root).string());
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 std::string readText(const std::string& path) {

@@ -50,6 +50,8 @@ private:
 
 void writeText(const std::string& path, const std::string& text);  // makes parent folders
 std::string readText(const std::string& path);
+// Every entry under a folder, by path relative to it, sorted.
+std::vector<std::string> filesUnder(const std::filesystem::path& root);
 // A file's or folder's modification time, on Windows too.
 void setWriteTime(const std::filesystem::path& path, std::filesystem::file_time_type time);
 
