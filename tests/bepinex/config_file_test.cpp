@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string sample() { return test::readText(std::string(DRAVNA_FIXTURES) + "/bepinex/sample.cfg"); }
+std::string sample() { return test::readText(test::fixture("bepinex/sample.cfg")); }
 
 std::string withLf(std::string s) {
     for (size_t at = s.find("\r\n"); at != std::string::npos; at = s.find("\r\n", at)) s.erase(at, 1);

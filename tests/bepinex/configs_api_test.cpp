@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string sample() { return test::readText(std::string(DRAVNA_FIXTURES) + "/bepinex/sample.cfg"); }
+std::string sample() { return test::readText(test::fixture("bepinex/sample.cfg")); }
 
 // False where the system makes no links (Wine without its symlink support).
 bool link(const fs::path& target, const fs::path& at) {

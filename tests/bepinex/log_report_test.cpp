@@ -181,7 +181,7 @@ TEST(LogReport, ComposedLogs) {
 }
 
 TEST(LogReport, TheDocumentedSampleWithPackagesAndGuids) {
-    auto parsed = parseText(readText(DRAVNA_FIXTURES "/bepinex/LogOutput-sample.log"));
+    auto parsed = parseText(readText(test::fixture("bepinex/LogOutput-sample.log")));
     EXPECT_EQ(summary(parsed.report),
               "started 5.4.23.2 loaded 3"
               " | missing-dependency [Lantern Plus][1.3.0] need com.example.lightinglib >= 2.0.0"

@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string fixture(const char* name) { return test::readText(std::string(DRAVNA_FIXTURES) + "/" + name); }
+std::string fixture(const char* name) { return test::readText(test::fixture(name)); }
 
 // Replaces the first occurrence of `from`.
 std::string replaced(std::string text, const std::string& from, const std::string& to) {

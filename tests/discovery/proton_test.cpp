@@ -28,7 +28,7 @@ using test::writeText;
 
 constexpr std::time_t kNow = 1765900000;  // 2025-12-16 15:46:40 UTC
 
-std::string fixture(const char* name) { return readText(std::string(DRAVNA_FIXTURES) + "/" + name); }
+std::string fixture(const char* name) { return readText(test::fixture(name)); }
 
 std::string crlf(const std::string& text) {
     std::string out;

@@ -134,7 +134,7 @@ TEST_F(SteamTest, SampleLibraryFilesOfEveryShape) {
         {"libraryfolders.vdf.old-format", {}},
     };
     for (const auto& c : cases) {
-        const std::string root = steamWithLibraries(test::readText(std::string(DRAVNA_FIXTURES) + "/" + c.fixture));
+        const std::string root = steamWithLibraries(test::readText(test::fixture(c.fixture)));
         std::vector<std::string> expected{root};
         for (const auto& added : c.added) expected.push_back(nativeClean(added));
         EXPECT_EQ(steamLibraries(platform()), expected) << c.fixture;
@@ -258,7 +258,7 @@ TEST_F(SteamGameTest, AnInstallDirOutsideCommonIsPassedOver) {
 }
 
 TEST_F(SteamGameTest, TheSampleManifestIsRead) {
-    fs::copy_file(std::string(DRAVNA_FIXTURES) + "/appmanifest_2519830.acf",
+    fs::copy_file(test::fixture("appmanifest_2519830.acf"),
                   nativeJoin({lib2, "steamapps", "appmanifest_2519830.acf"}));
     EXPECT_EQ(findSteamGame(platform(), "2519830", "", {}), "");
     test::writeGameFolder(lib2, "Resonite", {});

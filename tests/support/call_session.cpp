@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <utility>
 
+#include "support/test_support.h"
+
 namespace dravna::test {
 
 std::map<std::string, std::string> sandboxVariables(const std::string& root, const std::string& api,
@@ -33,9 +35,9 @@ CallSession::CallSession(const std::map<std::string, std::string>& env) {
     std::vector<char*> envp;
     for (auto& v : vars) envp.push_back(v.data());
     envp.push_back(nullptr);
-    std::string program = DRAVNA_CALL;
+    std::string program = callProgram();
     char* argv[] = {program.data(), nullptr};
-    if (posix_spawn(&pid_, DRAVNA_CALL, &actions, nullptr, argv, envp.data()) != 0) pid_ = 0;
+    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid_ = 0;
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
     ::close(out[1]);

@@ -72,6 +72,10 @@ void setWriteTime(const fs::path& path, fs::file_time_type time) {
     fs::last_write_time(path, time);
 }
 
+std::string fixture(const std::string& name) { return std::string(DRAVNA_FIXTURES) + "/" + name; }
+
+std::string callProgram() { return DRAVNA_CALL; }
+
 std::vector<std::string> filesUnder(const fs::path& root) {
     std::vector<std::string> out;
     for (const auto& e : fs::recursive_directory_iterator(root)) out.push_back(fs::relative(e.path(), root).string());

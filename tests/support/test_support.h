@@ -50,6 +50,11 @@ private:
 
 void writeText(const std::string& path, const std::string& text);  // makes parent folders
 std::string readText(const std::string& path);
+// tests/fixtures, and the dravna-call this build made. Functions, not macros
+// in every test file: their absolute paths would make each checkout's
+// compile commands differ, and no cached compile would serve another one.
+std::string fixture(const std::string& name);
+std::string callProgram();
 // Every entry under a folder, by path relative to it, sorted.
 std::vector<std::string> filesUnder(const std::filesystem::path& root);
 // A file's or folder's modification time, on Windows too.

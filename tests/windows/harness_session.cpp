@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "platform/windows/system/windows_system.h"
+#include "support/test_support.h"
 #include "windows/windows_support.h"
 
 namespace dravna::test {
@@ -23,7 +24,7 @@ HarnessSession::HarnessSession() {
     startup.hStdInput = childIn;
     startup.hStdOutput = childOut;
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    const std::wstring program = builtProgram(DRAVNA_CALL).native();
+    const std::wstring program = builtProgram(callProgram().c_str()).native();
     std::wstring line = commandLine(program, {});
     PROCESS_INFORMATION info{};
     if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) {
