@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <sstream>
 
@@ -97,6 +98,9 @@ std::string FakeEnvironment::get(std::string_view name) const {
 
 std::vector<std::string> FakeRegistry::readStrings(RegistryRoot root, const std::string& key,
                                                    const std::vector<std::string>& names) {
+    // The App reads the registry from several threads at once, as the real one allows.
+    static std::mutex recording;
+    std::lock_guard lock(recording);
     openedKeys.push_back((root == RegistryRoot::CurrentUser ? "HKCU\\" : "HKLM\\") + key);
     std::vector<std::string> out;
     for (const auto& n : names) {
