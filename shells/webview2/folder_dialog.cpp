@@ -2,6 +2,9 @@
 
 #include <shobjidl.h>
 
+#include <string>
+#include <string_view>
+
 #include "platform/windows/system/windows_system.h"
 #include "shells/webview2/call_log.h"
 #include "shells/webview2/com.h"
@@ -10,14 +13,15 @@ namespace dravna {
 
 namespace {
 
-// The chosen item's file-system path.
-Result<std::string> chosenPath(IFileDialog* dialog) {
+// The chosen item's file-system path; the errors name it as given, in the
+// accusative and the nominative («выбранную папку», «выбранная папка»).
+Result<std::string> chosenPath(IFileDialog* dialog, std::string_view whatRead, std::string_view what) {
     ComPtr<IShellItem> item;
     HRESULT hr = dialog->GetResult(item.put());
-    if (FAILED(hr)) return fail("не удалось прочитать выбранное место (код " + hresultText(hr) + ")");
+    if (FAILED(hr)) return fail("не удалось прочитать " + std::string(whatRead) + " (код " + hresultText(hr) + ")");
     wchar_t* path = nullptr;
     hr = item->GetDisplayName(SIGDN_FILESYSPATH, &path);
-    if (FAILED(hr) || !path) return fail("выбранное место не на этом компьютере");
+    if (FAILED(hr) || !path) return fail(std::string(what) + " не на этом компьютере");
     std::string out = utf8Text(path);
     CoTaskMemFree(path);
     return out;
@@ -45,7 +49,7 @@ Result<std::string> pickFile(HWND owner, const FileChoice& choice) {
     hr = dialog->Show(owner);
     if (hr == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return std::string();
     if (FAILED(hr)) return fail("не удалось открыть выбор файла (код " + hresultText(hr) + ")");
-    return chosenPath(dialog.get());
+    return chosenPath(dialog.get(), "выбранное место", "выбранное место");
 }
 
 Result<std::string> pickFolder(HWND owner, const std::string& title) {
@@ -60,15 +64,7 @@ Result<std::string> pickFolder(HWND owner, const std::string& title) {
     hr = dialog->Show(owner);
     if (hr == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return std::string();
     if (FAILED(hr)) return fail("не удалось открыть выбор папки (код " + hresultText(hr) + ")");
-    ComPtr<IShellItem> item;
-    hr = dialog->GetResult(item.put());
-    if (FAILED(hr)) return fail("не удалось прочитать выбранную папку (код " + hresultText(hr) + ")");
-    wchar_t* path = nullptr;
-    hr = item->GetDisplayName(SIGDN_FILESYSPATH, &path);
-    if (FAILED(hr) || !path) return fail("выбранная папка не на этом компьютере");
-    std::string out = utf8Text(path);
-    CoTaskMemFree(path);
-    return out;
+    return chosenPath(dialog.get(), "выбранную папку", "выбранная папка");
 }
 
 }  // namespace dravna
