@@ -979,6 +979,8 @@ await check('settings: a switch, a number and an enum are saved, and the file ch
 
   await editor.getByRole('switch', { name: 'Cosmetics' }).click();
   const players = editor.getByRole('textbox', { name: 'Max Players', exact: true });
+  const range = await editor.locator('.cfg-entry', { hasText: 'Max Players' }).locator('.cfg-num .cfg-type').textContent();
+  assert(range === 'от 1 до 50', `the number field's range: ${range}`);
   await players.fill('60');
   const bad = await editor.locator('.cfg-bad').textContent();
   assert(bad === 'Нужно целое число от 1 до 50', `range hint: ${bad}`);
