@@ -5,6 +5,7 @@ import { unusedPackages } from '../lib/deps';
 import { isLoaderPackage } from '../lib/packages';
 import { coverArt, heroArt, iconArt, shotArt } from './art';
 import { createConfigFiles } from './configs';
+import { checkCall } from './methods';
 import { mockReport } from './report';
 
 export interface MockOptions {
@@ -480,6 +481,7 @@ export function createWorld(options: MockOptions, emit: Emit) {
   return {
     configText: (path: string) => configs.text(path),
     async handle(method: string, args: unknown[]): Promise<unknown> {
+      checkCall(method, args);
       const h = handlers[method];
       if (!h) throw new Error(`неизвестная операция ${method}`);
       return h(...args);
