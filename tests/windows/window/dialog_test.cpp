@@ -63,6 +63,34 @@ Act typeAndPress(std::string path) {
     };
 }
 
+// The shown message box that asks about the dialog (the overwrite question).
+HWND question(HWND dialog) {
+    struct Search {
+        HWND owner;
+        HWND found = nullptr;
+    } search{dialog};
+    EnumWindows(
+        [](HWND w, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            wchar_t name[16] = {};
+            GetClassNameW(w, name, 16);
+            if (lstrcmpW(name, L"#32770") != 0 || GetWindow(w, GW_OWNER) != s->owner || !IsWindowVisible(w)) return TRUE;
+            s->found = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Waits for the question and answers it.
+void answerQuestion(HWND dialog, int button) {
+    HWND box = nullptr;
+    ASSERT_TRUE(test::waitFor([&] { return (box = question(dialog)) != nullptr; }, test::scaled(120s)))
+        << "no overwrite question";
+    PostMessageW(box, WM_COMMAND, button, 0);
+    ASSERT_TRUE(test::waitFor([&] { return !IsWindow(box); }, test::scaled(120s)));
+}
+
 Act cancel() {
     return [](HWND dialog) { PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0); };
 }
@@ -148,6 +176,21 @@ TEST_F(DialogTest, FolderPickerAnswersTheTypedFolder) {
                          "Папка с игрой Валхейм", typeAndPress(game));
     ASSERT_TRUE(path) << path.error().message();
     EXPECT_EQ(*path, game);
+}
+
+TEST_F(DialogTest, SavingOverAFileAsksFirst) {
+    // «Нет» at the question keeps the dialog; the second answer replaces.
+    const Act act = [&](HWND dialog) {
+        typeAndPress(profile)(dialog);
+        answerQuestion(dialog, IDNO);
+        ASSERT_TRUE(IsWindowVisible(dialog));
+        typeAndPress(profile)(dialog);
+        answerQuestion(dialog, IDYES);
+    };
+    auto path = answerOf([&] { return app->ChooseProfileFile(true); }, "Сохранить профиль", act);
+    ASSERT_TRUE(path) << path.error().message();
+    EXPECT_EQ(*path, profile);
+    EXPECT_EQ(test::readText(profile), "zip") << "the dialog itself writes nothing";
 }
 
 TEST_F(DialogTest, CancelAndCloseAnswerNothing) {
