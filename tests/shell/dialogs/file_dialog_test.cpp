@@ -76,6 +76,12 @@ Window& window() {
         g_setenv("GTK_USE_PORTAL", "0", TRUE);
         g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", TRUE);
         g_setenv("NO_AT_BRIDGE", "1", TRUE);
+        // The chooser remembers its settings and recent files: in memory and
+        // in a folder of the run's own, not the user's.
+        static test::TempDir home;
+        g_setenv("GSETTINGS_BACKEND", "memory", TRUE);
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+            g_setenv(name, (home / name).c_str(), TRUE);
         EXPECT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display: run under xvfb-run";
         return new Window;
     }();
