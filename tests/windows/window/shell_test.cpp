@@ -429,6 +429,8 @@ TEST_F(ShellTest, ClosingDuringALongCallHidesTheWindowUntilTheCallEnds) {
         release();
         EXPECT_TRUE(waitFor([&] { return responded.load(); }, seconds(20))) << "the catalogue never answered";
         EXPECT_TRUE(waitFor([&] { return window() == nullptr; }, seconds(20))) << "the run did not end after the call";
+        // The call's answer still reached the page before the window went away.
+        EXPECT_FALSE(runtime->record.scriptsContaining("(9,").empty()) << "the held call's answer was lost";
     });
     ASSERT_TRUE(status) << status.error().message();
     EXPECT_EQ(*status, 0);
