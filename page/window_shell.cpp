@@ -22,7 +22,8 @@ void WindowShell::emit(const std::string& event, const std::string& json) {
 // quit is called off: the player wants the program after all.
 void WindowShell::show() {
     onWindowThread([this] {
-        if (!revealed_ || startError_) return;
+        // A failed or crashed run stays over.
+        if (!revealed_ || startError_ || exitStatus_ != 0) return;
         quitting_ = false;
         bringBack();
     });
@@ -86,14 +87,21 @@ void WindowShell::hideAndQuit() {
 
 void WindowShell::failStart(Error error) {
     if (!startError_) startError_ = std::move(error);
-    hideAndQuit();
+    endSoon();
 }
 
 void WindowShell::engineDied() {
     if (!revealed_) return failStart(Error::msg("не удалось запустить веб-движок"));
     showBox(kCrashTitle, kCrashText);
     exitStatus_ = -1;
-    hideAndQuit();
+    endSoon();
+}
+
+// Called from inside the web view's own events: the window (and the web view
+// with it) goes once that event has returned, never under it.
+void WindowShell::endSoon() {
+    quitting_ = true;
+    onWindowThread([this] { hideAndQuit(); });
 }
 
 // --- calls ---

@@ -86,6 +86,7 @@ protected:
 
 private:
     void runOnThread(std::function<void()> task);
+    void endSoon();
     // Window thread: ends the run once a quit was asked and no call runs.
     void quitWhenIdle();
 

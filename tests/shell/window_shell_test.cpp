@@ -277,6 +277,7 @@ TEST_F(WindowShellTest, AFailedStartEndsTheRunWithItsErrorABoxAndStatusOne) {
     window->pageLoaded();
     window->failStart(Error::msg("не удалось показать страницу"));
     window->failStart(Error::msg("вторая причина"));
+    EXPECT_FALSE(window->closed) << "closed inside the web view's event";
     ASSERT_TRUE(window->runUntil([&] { return window->closed; }));
     EXPECT_FALSE(window->visible);
     // A paint that comes late does not show a failed window.
@@ -329,6 +330,8 @@ TEST(StartFailure, ARunThatWentWellShowsNothingAndKeepsItsStatus) {
 TEST_F(WindowShellTest, TheCrashOfTheWebEngineShowsTheBoxAndEndsWithMinusOne) {
     ASSERT_NO_FATAL_FAILURE(open());
     window->engineDied();
+    // The web view's own event is still on the stack: the window goes after it.
+    EXPECT_FALSE(window->closed) << "closed inside the web view's event";
     ASSERT_EQ(window->boxes.size(), 1u);
     EXPECT_EQ(window->boxes[0].title, kCrashTitle);
     EXPECT_EQ(window->boxes[0].text, kCrashText);
