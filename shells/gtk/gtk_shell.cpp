@@ -219,10 +219,13 @@ WebKitWebView* GtkShell::makeWebView() {
 
     webkit_web_view_set_background_color(view, &kBackground);
     g_signal_connect(view, "decide-policy", G_CALLBACK(onPolicy), this);
-    g_signal_connect(
-        view, "context-menu",
-        G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) { return TRUE; }),
-        nullptr);
+    // The browser's menu only where text is typed (cut, copy, paste); the
+    // window script keeps the page's own clicks elsewhere.
+    g_signal_connect(view, "context-menu",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult* hit, gpointer) {
+                         return gboolean(!webkit_hit_test_result_context_is_editable(hit));
+                     }),
+                     nullptr);
     g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), this);
     g_signal_connect(view, "load-failed", G_CALLBACK(onLoadFailed), this);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);

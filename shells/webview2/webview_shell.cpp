@@ -289,7 +289,9 @@ Result<void> WebViewShell::applySettings() {
     DRAVNA_TRY(checked(settings->put_IsWebMessageEnabled(TRUE), "put_IsWebMessageEnabled"));
     DRAVNA_TRY(checked(settings->put_IsStatusBarEnabled(FALSE), "put_IsStatusBarEnabled"));
     DRAVNA_TRY(checked(settings->put_AreDevToolsEnabled(FALSE), "put_AreDevToolsEnabled"));
-    DRAVNA_TRY(checked(settings->put_AreDefaultContextMenusEnabled(FALSE), "put_AreDefaultContextMenusEnabled"));
+    // The menu stays for text fields (cut, copy, paste); the window script
+    // keeps it from every other place.
+    DRAVNA_TRY(checked(settings->put_AreDefaultContextMenusEnabled(TRUE), "put_AreDefaultContextMenusEnabled"));
     DRAVNA_TRY(checked(settings->put_AreHostObjectsAllowed(FALSE), "put_AreHostObjectsAllowed"));
     DRAVNA_TRY(checked(settings->put_IsZoomControlEnabled(FALSE), "put_IsZoomControlEnabled"));
     DRAVNA_TRY(checked(settings->put_IsBuiltInErrorPageEnabled(TRUE), "put_IsBuiltInErrorPageEnabled"));
@@ -298,7 +300,9 @@ Result<void> WebViewShell::applySettings() {
     DRAVNA_TRY(checked(settings3->put_AreBrowserAcceleratorKeysEnabled(FALSE), "put_AreBrowserAcceleratorKeysEnabled"));
     auto settings6 = settings.query<ICoreWebView2Settings6>();
     if (!settings6) return fail("WebView2 слишком старый: нет ICoreWebView2Settings6");
-    return checked(settings6->put_IsSwipeNavigationEnabled(FALSE), "put_IsSwipeNavigationEnabled");
+    DRAVNA_TRY(checked(settings6->put_IsSwipeNavigationEnabled(FALSE), "put_IsSwipeNavigationEnabled"));
+    // Settings6 extends Settings5, so every runtime we accept has pinch zoom's switch.
+    return checked(settings6->put_IsPinchZoomEnabled(FALSE), "put_IsPinchZoomEnabled");
 }
 
 Result<void> WebViewShell::addEventHandlers() {

@@ -123,11 +123,13 @@ TEST_F(ShellTest, StaysHiddenUntilThePagePaintedThenShowsCentredAtItsSize) {
         const std::map<std::string, BOOL> settings = {
             {"IsScriptEnabled", TRUE},        {"IsWebMessageEnabled", TRUE},
             {"IsStatusBarEnabled", FALSE},    {"AreDevToolsEnabled", FALSE},
-            {"AreDefaultContextMenusEnabled", FALSE}, {"AreHostObjectsAllowed", FALSE},
+            // The window script keeps the menu to text fields.
+            {"AreDefaultContextMenusEnabled", TRUE}, {"AreHostObjectsAllowed", FALSE},
             {"IsZoomControlEnabled", FALSE},  {"IsBuiltInErrorPageEnabled", TRUE},
             {"AreBrowserAcceleratorKeysEnabled", FALSE}, {"IsSwipeNavigationEnabled", FALSE},
+            {"IsPinchZoomEnabled", FALSE},
         };
-        EXPECT_EQ(rec.settings, settings) << "pinch zoom keeps its default";
+        EXPECT_EQ(rec.settings, settings);
     });
     ASSERT_TRUE(status) << status.error().message();
     EXPECT_EQ(*status, 0);
