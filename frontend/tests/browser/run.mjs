@@ -950,6 +950,16 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
       assert(copied.includes(part), `the help text lacks «${part}»:\n${copied}`);
     assert(!copied.includes('Program Files'), 'the game folder is in the help text');
 
+    // The offer changes the one value in BepInEx.cfg, through Config's time and SetConfig.
+    const core = 'BepInEx/config/BepInEx.cfg';
+    const coreBefore = await p.evaluate((f) => window.__dravnaMock.configText(f), core);
+    await notice.getByRole('button', { name: 'Включить подробный журнал' }).click();
+    await toastText(p, 'Подробный журнал включён — он заработает со следующего запуска');
+    const coreAfter = await p.evaluate((f) => window.__dravnaMock.configText(f), core);
+    assert(coreAfter === coreBefore.replace('WriteUnityLog = false\r\n', 'WriteUnityLog = true\r\n') && coreAfter !== coreBefore,
+      `BepInEx.cfg after the offer:\n${coreAfter}`);
+    assert((await notice.getByRole('button', { name: 'Включить подробный журнал' }).count()) === 0, 'the offer stays after it was taken');
+
     await notice.getByRole('button', { name: 'Скрыть' }).click();
     await notice.waitFor({ state: 'detached' });
   });
@@ -1001,6 +1011,8 @@ await check('settings: a switch, a number and an enum are saved, and the file ch
 
   await editor.getByRole('switch', { name: 'Cosmetics' }).click();
   const players = editor.getByRole('textbox', { name: 'Max Players', exact: true });
+  const range = await editor.locator('.cfg-entry', { hasText: 'Max Players' }).locator('.cfg-num .cfg-type').textContent();
+  assert(range === 'от 1 до 50', `the number field's range: ${range}`);
   await players.fill('60');
   const bad = await editor.locator('.cfg-bad').textContent();
   assert(bad === 'Нужно целое число от 1 до 50', `range hint: ${bad}`);
