@@ -5,7 +5,6 @@
 
 #include "application/app.h"
 #include "base/text.h"
-#include "page/bridge_protocol.h"
 #include "page/embedded.h"
 #include "page/window_size.h"
 #include "page/window_script.h"
