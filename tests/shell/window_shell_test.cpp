@@ -164,6 +164,8 @@ struct HeldCatalogue {
     test::LoopbackServer server;
 
     explicit HeldCatalogue(test::FakeMachine& machine) {
+        // One request per connection: App's pool keeps none open for the server's stop to wait out.
+        server.server().set_keep_alive_max_count(1);
         server.server().Get("/games.json", [this](const httplib::Request&, httplib::Response& res) {
             asked = true;
             answered.wait();
