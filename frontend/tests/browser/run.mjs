@@ -986,6 +986,38 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
 }
 
 const cfgPage = { size: { width: 1280, height: 820 }, options: {} };
+await check('window script: the browser\'s context menu opens only in text fields', cfgPage, async ({ page: p }) => {
+  await p.evaluate(WINDOW_SCRIPT);
+  // Whether a right click on each element keeps the browser's menu.
+  const kept = await p.evaluate(() => {
+    const made = {
+      text: Object.assign(document.createElement('input'), { type: 'text' }),
+      search: Object.assign(document.createElement('input'), { type: 'search' }),
+      password: Object.assign(document.createElement('input'), { type: 'password' }),
+      number: Object.assign(document.createElement('input'), { type: 'number' }),
+      checkbox: Object.assign(document.createElement('input'), { type: 'checkbox' }),
+      range: Object.assign(document.createElement('input'), { type: 'range' }),
+      textarea: document.createElement('textarea'),
+      editable: Object.assign(document.createElement('div'), { contentEditable: 'true' }),
+      insideEditable: document.createElement('b'),
+      button: document.createElement('button'),
+      plain: document.createElement('p'),
+    };
+    made.editable.append(made.insideEditable);
+    document.body.append(...Object.values(made).filter((el) => el !== made.insideEditable));
+    const out = {};
+    for (const [name, el] of Object.entries(made))
+      out[name] = el.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, button: 2 }));
+    out.card = document.querySelector('.card').dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true }));
+    return out;
+  });
+  const expected = {
+    text: true, search: true, password: true, number: true, checkbox: false, range: false, textarea: true,
+    editable: true, insideEditable: true, button: false, plain: false, card: false,
+  };
+  assert(JSON.stringify(kept) === JSON.stringify(expected), `menu kept: ${JSON.stringify(kept)}`);
+});
+
 await check('settings: a switch, a number and an enum are saved, and the file changes only there', cfgPage, async ({ page: p }) => {
   const file = 'BepInEx/config/me.kovrik.morecompany.cfg';
   const before = await p.evaluate((f) => window.__dravnaMock.configText(f), file);
