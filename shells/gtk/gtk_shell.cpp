@@ -1,9 +1,11 @@
 #include "shells/gtk/gtk_shell.h"
 
 #include <array>
+#include <cstdio>
 #include <utility>
 
 #include "application/app.h"
+#include "base/files.h"
 #include "base/text.h"
 #include "page/embedded.h"
 #include "page/window_size.h"
@@ -18,7 +20,6 @@ namespace dravna {
 namespace {
 
 constexpr GdkRGBA kBackground = {kWindowRed / 255.0, kWindowGreen / 255.0, kWindowBlue / 255.0, 1.0};
-constexpr const char* kWindowCss = "window { background-color: #141415; }";
 // The page posts this once it has painted; the window stays unseen until then,
 // or until the fallback after the load, so a broken page still shows.
 constexpr std::string_view kPainted = R"({"painted":true})";
@@ -73,6 +74,7 @@ struct GtkShell::FolderRequest {
     GtkShell* shell;
     GtkFileChooserNative* dialog;
     std::shared_ptr<std::promise<Result<std::string>>> answer;
+    std::string extension;
 };
 
 GtkShell::GtkShell(App& app) : WindowShell(app) {}
@@ -158,7 +160,10 @@ void GtkShell::open(GtkApplication* application) {
     gtk_window_set_decorated(window, FALSE);
     gtk_window_set_position(window, GTK_WIN_POS_CENTER);
     GtkCssProvider* css = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(css, kWindowCss, -1, nullptr);
+    char windowCss[64];
+    std::snprintf(windowCss, sizeof windowCss, "window { background-color: #%02x%02x%02x; }", kWindowRed, kWindowGreen,
+                  kWindowBlue);
+    gtk_css_provider_load_from_data(css, windowCss, -1, nullptr);
     gtk_style_context_add_provider(gtk_widget_get_style_context(window_), GTK_STYLE_PROVIDER(css),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_unref(css);
@@ -387,12 +392,13 @@ void GtkShell::openFileDialog(const FileChoice& choice, std::shared_ptr<std::pro
         gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog), TRUE);
         gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), choice.suggested.c_str());
     }
-    showChooser(dialog, std::move(answer));
+    showChooser(dialog, std::move(answer), choice.save ? choice.extension : std::string());
 }
 
-void GtkShell::showChooser(GtkFileChooserNative* dialog, std::shared_ptr<std::promise<Result<std::string>>> answer) {
+void GtkShell::showChooser(GtkFileChooserNative* dialog, std::shared_ptr<std::promise<Result<std::string>>> answer,
+                           std::string extension) {
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
-    auto* request = new FolderRequest{this, dialog, std::move(answer)};
+    auto* request = new FolderRequest{this, dialog, std::move(answer), std::move(extension)};
     folderRequests_.push_back(request);
     g_signal_connect(dialog, "response", G_CALLBACK(onFolderResponse), request);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
@@ -413,6 +419,18 @@ void GtkShell::onFolderResponse(GtkNativeDialog* dialog, gint response, gpointer
     if (!folder) return request->shell->settle(request, fail("выбранное место не на этом компьютере"));
     std::string path = folder;
     g_free(folder);
+    // GTK saves a name as typed; Windows' dialog adds the kind's extension, and so do we.
+    if (const std::string ending = "." + request->extension;
+        !request->extension.empty() && !lowerAscii(path).ends_with(ending)) {
+        path += ending;
+        // GTK asked about the name typed, not this one: ask again with it in the field.
+        if (isRegularEntry(path)) {
+            const size_t slash = path.rfind('/');
+            gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), path.substr(0, slash).c_str());
+            gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), path.substr(slash + 1).c_str());
+            return gtk_native_dialog_show(dialog);
+        }
+    }
     request->shell->settle(request, std::move(path));
 }
 

@@ -64,7 +64,9 @@ private:
     bool startResize(const GdkEventButton& press);
     void openFolderDialog(const std::string& title, std::shared_ptr<std::promise<Result<std::string>>> answer);
     void openFileDialog(const FileChoice& choice, std::shared_ptr<std::promise<Result<std::string>>> answer);
-    void showChooser(GtkFileChooserNative* dialog, std::shared_ptr<std::promise<Result<std::string>>> answer);
+    // extension: what a save adds to a name typed without it ("" for the others).
+    void showChooser(GtkFileChooserNative* dialog, std::shared_ptr<std::promise<Result<std::string>>> answer,
+                     std::string extension = {});
     void settle(FolderRequest* request, Result<std::string> answer);
 
     static gboolean onPolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);

@@ -323,6 +323,23 @@ TEST_F(FileDialogTest, SavingOverAFileAsksFirst) {
     EXPECT_EQ(test::readText(profile), "zip") << "the dialog itself writes nothing";
 }
 
+TEST_F(FileDialogTest, SaveAddsTheExtensionToANameTypedWithoutIt) {
+    auto path = answerOf([&] { return window().app->ChooseProfileFile(true); },
+                         {name(folder, "наш список"), respond(GTK_RESPONSE_ACCEPT)});
+    ASSERT_TRUE(path) << path.error().message();
+    EXPECT_EQ(*path, folder + "/наш список.r2z");
+
+    // The completed name is an existing file: shown again with that name, and asked about.
+    const Step offersCompleted = [](GtkFileChooser* chooser) {
+        return taken(gtk_file_chooser_get_current_name(chooser)) == "профиль Миши.r2z";
+    };
+    path = answerOf([&] { return window().app->ChooseProfileFile(true); },
+                    {name(folder, "профиль Миши"), respond(GTK_RESPONSE_ACCEPT), offersCompleted,
+                     respond(GTK_RESPONSE_ACCEPT), answerQuestion(GTK_RESPONSE_ACCEPT)});
+    ASSERT_TRUE(path) << path.error().message();
+    EXPECT_EQ(*path, profile);
+}
+
 TEST_F(FileDialogTest, CancelAndEscapeAnswerNothing) {
     const struct Case {
         const char* what;
