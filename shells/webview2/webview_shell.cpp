@@ -4,6 +4,7 @@
 #include <shlwapi.h>
 #include <windowsx.h>
 
+#include <cwchar>
 #include <memory>
 
 #include "application/app.h"
@@ -11,6 +12,7 @@
 #include "page/bridge_protocol.h"
 #include "page/page_content.h"
 #include "page/window_script.h"
+#include "page/window_size.h"
 #include "platform/address.h"
 #include "platform/windows/system/windows_system.h"
 #include "shells/webview2/call_log.h"
@@ -24,7 +26,7 @@ namespace {
 
 constexpr UINT kRunMessage = WM_APP + 1;
 constexpr UINT_PTR kShowTimer = 1;
-constexpr COREWEBVIEW2_COLOR kWebViewBackground = {255, 20, 20, 21};
+constexpr COREWEBVIEW2_COLOR kWebViewBackground = {255, kWindowRed, kWindowGreen, kWindowBlue};
 
 // A text the runtime allocated, as UTF-8; frees it.
 std::string taken(LPWSTR text) {
@@ -208,8 +210,11 @@ Result<void> WebViewShell::open(const ShellSetup& setup) {
     applyDarkTheme(window);
 
     // Read by the runtime when it starts: no white frame before the page paints.
-    if (GetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", nullptr, 0) == 0)
-        SetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", L"FF141415");
+    if (GetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", nullptr, 0) == 0) {
+        wchar_t color[16];
+        std::swprintf(color, 16, L"FF%02X%02X%02X", kWindowRed, kWindowGreen, kWindowBlue);
+        SetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", color);
+    }
     setup_ = setup;
     // From here on a failure ends the run through the message loop.
     createEnvironment();
