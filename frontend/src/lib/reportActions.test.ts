@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { GameReport, GameState, LogProblem } from '../types';
 import { createReportActions, WATCH_POLLS } from './reportActions';
+import { checkCall } from '../mock/methods';
 import { initialState, type PageState } from './state';
 import { createStore } from './store';
 
@@ -21,6 +22,7 @@ function setup(handlers: Record<string, Handler>, clipboard?: { writeText(t: str
   const call = (<T,>(method: string, ...args: unknown[]): Promise<T> => {
     log.push({ method, args });
     try {
+      checkCall(method, args);
       return Promise.resolve((handlers[method]?.(...args) ?? null) as T);
     } catch (err) {
       return Promise.reject(err);

@@ -869,6 +869,26 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     assert(removed.join() === 'Mirelle-SilentVision,Kovrik-ConfigSync', `removed: ${removed}`);
   });
 
+  // Valheim's loader is denikson-BepInExPack_Valheim: the game's own list names it, not a fixed name.
+  const valheim = { size, options: { offer: false, valheim: true } };
+  await check(`${tag}: the loader of a game whose loader has a name of its own has no switch and is no stray`, valheim, async ({ page: p }) => {
+    await p.locator('.game', { hasText: 'Valheim' }).click();
+    await p.waitForFunction(() => document.querySelector('.hero-title')?.textContent === 'Valheim' && document.querySelectorAll('.card').length > 0);
+    await p.getByRole('tab', { name: /Установлено/ }).click();
+    const names = await p.locator('.card .card-name').allTextContents();
+    assert(names.slice().sort().join() === 'BepInExPack_Valheim,MoreCompany,ShipLib', `cards: ${names}`);
+    assert((await p.locator('.card.plain').count()) === 0, 'the loader is shown as a package the catalogue lacks');
+    const count = await p.locator('.tab.cur .tab-n').textContent();
+    assert(Number(count) === names.length, `count ${count}, cards ${names}`);
+    const switches = await p.locator('.card [role="switch"]').evaluateAll((els) => els.map((e) => e.getAttribute('aria-label')));
+    assert(switches.sort().join() === 'Включён: MoreCompany,Включён: ShipLib', `switches: ${switches}`);
+    await p.getByRole('button', { name: 'Подробнее о BepInExPack_Valheim', exact: true }).click();
+    const panel = p.getByRole('dialog', { name: 'BepInExPack_Valheim', exact: true });
+    await panel.getByText(/Установлен ·/).waitFor();
+    assert((await panel.getByRole('switch').count()) === 0, 'a switch in the loader\'s details');
+    await shot(p, `loader-own-name-${tag}`);
+  });
+
   const broken = { size, options: { offer: false, stepMs: 60, failInstall: 'Kovrik-MoreCompany' } };
   await check(`${tag}: a failed update does not stop the run, and the end names it`, broken, async ({ page: p }) => {
     await p.waitForFunction(() => document.querySelectorAll('.card').length === 60, null, { timeout: 10000 });
@@ -987,6 +1007,38 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
 }
 
 const cfgPage = { size: { width: 1280, height: 820 }, options: {} };
+await check('window script: the browser\'s context menu opens only in text fields', cfgPage, async ({ page: p }) => {
+  await p.evaluate(WINDOW_SCRIPT);
+  // Whether a right click on each element keeps the browser's menu.
+  const kept = await p.evaluate(() => {
+    const made = {
+      text: Object.assign(document.createElement('input'), { type: 'text' }),
+      search: Object.assign(document.createElement('input'), { type: 'search' }),
+      password: Object.assign(document.createElement('input'), { type: 'password' }),
+      number: Object.assign(document.createElement('input'), { type: 'number' }),
+      checkbox: Object.assign(document.createElement('input'), { type: 'checkbox' }),
+      range: Object.assign(document.createElement('input'), { type: 'range' }),
+      textarea: document.createElement('textarea'),
+      editable: Object.assign(document.createElement('div'), { contentEditable: 'true' }),
+      insideEditable: document.createElement('b'),
+      button: document.createElement('button'),
+      plain: document.createElement('p'),
+    };
+    made.editable.append(made.insideEditable);
+    document.body.append(...Object.values(made).filter((el) => el !== made.insideEditable));
+    const out = {};
+    for (const [name, el] of Object.entries(made))
+      out[name] = el.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, button: 2 }));
+    out.card = document.querySelector('.card').dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true }));
+    return out;
+  });
+  const expected = {
+    text: true, search: true, password: true, number: true, checkbox: false, range: false, textarea: true,
+    editable: true, insideEditable: true, button: false, plain: false, card: false,
+  };
+  assert(JSON.stringify(kept) === JSON.stringify(expected), `menu kept: ${JSON.stringify(kept)}`);
+});
+
 await check('settings: a switch, a number and an enum are saved, and the file changes only there', cfgPage, async ({ page: p }) => {
   const file = 'BepInEx/config/me.kovrik.morecompany.cfg';
   const before = await p.evaluate((f) => window.__dravnaMock.configText(f), file);
