@@ -86,7 +86,7 @@ describe('mod card icon', () => {
   it('carries its shown size, decodes apart and loads lazily', () => {
     const root = document.createElement('div');
     render(<ModCard mod={{ ...mod, icon: 'https://example.invalid/icon.png' }} installedVersion="" update={undefined} busy={false}
-      disabled={false} canInstall onOpen={() => {}} onInstall={() => {}} onUpdate={() => {}} on onSwitch={() => {}} />, root);
+      disabled={false} canInstall onOpen={() => {}} onInstall={() => {}} onUpdate={() => {}} on switchable onSwitch={() => {}} />, root);
     const img = root.querySelector('.slot img');
     expect(img && ['width', 'height', 'decoding', 'loading'].map((a) => img.getAttribute(a))).toEqual(['48', '48', 'async', 'lazy']);
   });
