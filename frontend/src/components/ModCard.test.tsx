@@ -79,3 +79,21 @@ describe('mod card switch', () => {
     expect(card('1.0.0', undefined, true).root.querySelector<HTMLButtonElement>('[role="switch"]')?.disabled).toBe(true);
   });
 });
+
+describe('mod card icon', () => {
+  // The slot's inside is 48 px: the page lays the card out before the icon comes,
+  // and a card off screen fetches and decodes its icon only when scrolled near.
+  it('carries its shown size, decodes apart and loads lazily', () => {
+    const root = document.createElement('div');
+    render(<ModCard mod={{ ...mod, icon: 'https://example.invalid/icon.png' }} installedVersion="" update={undefined} busy={false}
+      disabled={false} canInstall onOpen={() => {}} onInstall={() => {}} onUpdate={() => {}} on switchable onSwitch={() => {}} />, root);
+    const img = root.querySelector('.slot img');
+    expect(img && ['width', 'height', 'decoding', 'loading'].map((a) => img.getAttribute(a))).toEqual(['48', '48', 'async', 'lazy']);
+  });
+
+  it('gives way to the first letter when the catalogue has none', () => {
+    const { root } = card('', undefined);
+    expect(root.querySelector('.slot img')).toBeNull();
+    expect(root.querySelector('.slot .head')?.textContent).toBe('M');
+  });
+});

@@ -68,7 +68,13 @@ export function ModCard(props: Props) {
     <div class={`card ${rarityClass(mod.rarity)}${installedVersion && !on ? ' off' : ''}`}>
       <button type="button" class="card-open" aria-label={`Подробнее о ${mod.name}`} onClick={() => onOpen(mod)} />
       <span class="slot">
-        {mod.icon ? <img src={mod.icon} alt="" loading="lazy" /> : <span class="head">{firstChar(mod.name)}</span>}
+        {/* The shown size (the slot's inside) lets the page lay the card out before the icon comes;
+            a card off screen fetches and decodes its icon only when scrolled near. */}
+        {mod.icon ? (
+          <img src={mod.icon} alt="" width={48} height={48} decoding="async" loading="lazy" />
+        ) : (
+          <span class="head">{firstChar(mod.name)}</span>
+        )}
         <span class="corner" />
       </span>
       <span class="card-body">

@@ -72,7 +72,7 @@ export function ModDetails({ mod, gameId }: { mod: Mod; gameId: string }) {
         </button>
         <div class="d-head">
           <span class="slot d-slot">
-            {mod.icon && <img src={mod.icon} alt="" />}
+            {mod.icon && <img src={mod.icon} alt="" width={76} height={76} decoding="async" />}
             <span class="corner" />
           </span>
           <div class="d-title">

@@ -420,6 +420,27 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     await shot(page, `details-${tag}`);
   });
 
+  // Cover images carry the size they are shown at, so the page lays out before they come; they decode
+  // apart from the main thread, and cards off screen load theirs only when scrolled near.
+  await check(`${tag}: cover images carry their shown size, decode apart, and cards load theirs lazily`, main, async ({ page }) => {
+    const images = (selector) =>
+      page.$$eval(selector, (list) =>
+        list.map((img) => ({
+          attrs: ['width', 'height', 'decoding', 'loading'].map((a) => img.getAttribute(a)).join(),
+          shown: `${img.clientWidth},${img.clientHeight}`,
+        })));
+    const cards = await images('.card .slot img');
+    assert(cards.length > 40, `card icons: ${cards.length}`);
+    for (const c of cards) assert(c.attrs === `${c.shown},async,lazy`, `card icon ${c.attrs} shown at ${c.shown}`);
+    const tiles = await images('.game-tile img');
+    assert(tiles.length > 0, 'game covers');
+    for (const t of tiles) assert(t.attrs === `${t.shown},async,`, `game cover ${t.attrs} shown at ${t.shown}`);
+    await page.getByRole('button', { name: 'Подробнее о LateEmotes', exact: true }).click();
+    await page.getByRole('dialog', { name: 'LateEmotes', exact: true }).waitFor();
+    const [panel] = await images('.d-slot img');
+    assert(panel && panel.attrs === `${panel.shown},async,`, `panel icon ${panel?.attrs} shown at ${panel?.shown}`);
+  });
+
   await check(`${tag}: install with the offer: dialog, progress, message, then the browser download`, main, async ({ page }) => {
     await page.getByRole('button', { name: 'Подробнее о LateEmotes', exact: true }).click();
     await page.locator('.details .d-main').click();
