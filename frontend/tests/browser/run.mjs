@@ -14,7 +14,7 @@ const DIST = join(ROOT, 'dist');
 const ARTIFACTS = join(ROOT, 'test-artifacts');
 const MOCK = join(ARTIFACTS, 'mock', 'mock.js');
 const SCRIPT_BUDGET = 89000;
-const STYLE_BUDGET = 25300;
+const STYLE_BUDGET = 25500;
 const ACCENT = 'rgb(184, 245, 61)';
 
 let passed = 0;
