@@ -1,5 +1,4 @@
 // The program: one App, shown in the window until the user quits.
-#include <cstdio>
 #include <utility>
 
 #include "application/app.h"
@@ -19,18 +18,8 @@ int main(int argc, char** argv) {
     // Windows hands the arguments over as UTF-16; the window reads them itself.
     (void)argc;
     (void)argv;
-    auto status = dravna::runWindow(app);
+    return dravna::runWindow(app);
 #else
-    auto status = dravna::runWindow(app, argc, argv);
+    return dravna::runWindow(app, argc, argv);
 #endif
-    if (!status) {
-        std::fprintf(stderr, "Error: %s\n", status.error().message().c_str());
-#ifdef _WIN32
-        // Whatever started dravna.exe sees the failure too, not only the player.
-        return 1;
-#else
-        return 0;
-#endif
-    }
-    return *status;
 }

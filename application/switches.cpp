@@ -18,6 +18,9 @@ Result<void> App::SetPackageEnabled(const std::string& gameId, const std::string
                                      "Загрузчик модов включается и выключается переключателем «Моды включены»"));
     InstalledPkg& record = *entry;
     if (record.Enabled == enabled) return applySwitch(folder, record);
+    if (!enabled)
+        if (const std::string taken = offNameTaken(folder, record); !taken.empty())
+            return fail("не удалось выключить мод: уже есть файл " + taken + " — уберите его");
     // The manifest first: a kill among the renames is finished by the next load.
     record.Enabled = enabled;
     DRAVNA_TRY(saveManifest(folder, manifest));

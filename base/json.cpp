@@ -172,6 +172,7 @@ public:
     bool start_object(std::size_t) override { return open(Value::Type::Object); }
     bool key(string_t& k) override {
         stack_.back()->members.push_back(Member{std::move(k), Value{}});
+        pendingKey_ = true;
         return true;
     }
     bool end_object() override { return close(); }
@@ -180,6 +181,14 @@ public:
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) override {
         errorAt = position;
         return false;
+    }
+
+    // After a syntax error: the tree as far as it came whole.
+    Value salvage() {
+        if (pendingKey_) stack_.back()->members.pop_back();
+        for (Value* open : stack_) open->cut = true;
+        stack_.clear();
+        return std::move(root);
     }
 
     Value root;
@@ -194,6 +203,7 @@ private:
         if (stack_.empty()) return &root;
         Value* parent = stack_.back();
         if (parent->isArray()) return &parent->items.emplace_back();
+        pendingKey_ = false;
         return &parent->members.back().value;
     }
     bool scalar(Value v) {
@@ -227,6 +237,7 @@ private:
     size_t nextHuge_ = 0;
     size_t numbers_ = 0;
     std::vector<Value*> stack_;
+    bool pendingKey_ = false;  // the last key's value has not come yet
 };
 
 }  // namespace
@@ -237,7 +248,11 @@ const Value* Value::find(std::string_view key) const {
     return nullptr;
 }
 
-Result<Value> parse(std::string_view text, bool firstValueOnly) {
+namespace {
+
+// Tokenises text into our tree; at a syntax error answers the error, or with
+// salvage what came before it.
+Result<Value> build(std::string_view text, bool firstValueOnly, bool salvage) {
     std::string repaired;
     if (!isValidUtf8(text)) {
         repaired = repairUtf8(text);
@@ -253,10 +268,17 @@ Result<Value> parse(std::string_view text, bool firstValueOnly) {
     } catch (const std::exception&) {
         return fail("неверный JSON");
     }
+    if (ok) return std::move(builder.root);
+    if (salvage) return builder.salvage();
     if (builder.tooDeep) return fail("неверный JSON: слишком глубокая вложенность");
-    if (!ok) return fail(syntaxError(text, builder.errorAt));
-    return std::move(builder.root);
+    return fail(syntaxError(text, builder.errorAt));
 }
+
+}  // namespace
+
+Result<Value> parse(std::string_view text, bool firstValueOnly) { return build(text, firstValueOnly, false); }
+
+Value parseUntilError(std::string_view text) { return build(text, false, true).value_or(Value{}); }
 
 Error typeError(std::string_view key, std::string_view expected) {
     if (key.empty()) return Error::msg("неверный JSON: ожидался " + std::string(expected));

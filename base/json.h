@@ -64,6 +64,9 @@ struct Value {
     std::string text;
     std::vector<Value> items;
     std::vector<Member> members;
+    // Set by parseUntilError on an array or object the syntax error broke off
+    // inside: it holds only what came whole before the error.
+    bool cut = false;
 
     static Value of(Type t);
 
@@ -93,6 +96,11 @@ inline Value Value::of(Type t) {
 // field that reads it. With firstValueOnly, whatever follows the first value
 // is not read.
 Result<Value> parse(std::string_view text, bool firstValueOnly = false);
+// For a damaged document: what came before its first syntax error, by the
+// rules of parse. A key whose value never came is left out and every array or
+// object still open at the error is marked cut; nothing after the error is
+// read. A whole document (or one with only garbage after it) has nothing cut.
+Value parseUntilError(std::string_view text);
 
 Error typeError(std::string_view key, std::string_view expected);
 

@@ -16,16 +16,18 @@ constexpr size_t kCopyBuffer = 65536;
 std::string bepInExFolder(const std::string& gameFolder) { return nativeJoin({gameFolder, "BepInEx"}); }
 
 // Entry by entry, for a file that does not decode whole: an entry of a
-// wrong form costs only itself.
-Manifest decodeEntries(std::string_view text) {
+// wrong form costs only itself, and a syntax error (a file cut short by a
+// crash, a slip of a hand edit) the entry it broke off inside, which may lack
+// files it installed. The entries after a syntax error are lost: the parser
+// cannot tell where they begin.
+Manifest decodeEntries(const json::Value& document) {
     Manifest manifest;
-    const auto document = json::parse(text);
-    if (!document || !document->isObject()) return manifest;
-    for (const auto& member : document->members) {
+    if (!document.isObject()) return manifest;
+    for (const auto& member : document.members) {
         if (!json::keyMatchesFolded(member.key, "packages") || !member.value.isObject()) continue;
         for (const auto& [name, item] : member.value.members) {
             InstalledPkg pkg;
-            if (json::read(item, pkg, name)) manifest.Packages[name] = std::move(pkg);
+            if (!item.cut && json::read(item, pkg, name)) manifest.Packages[name] = std::move(pkg);
         }
     }
     return manifest;
@@ -67,8 +69,9 @@ Manifest loadManifest(const std::string& gameFolder) {
     const auto text = readFile(manifestPath(gameFolder));
     if (!text) return manifest;
     // A damaged file keeps every entry that decodes; installs go on.
-    if (!decodeJson(*text, manifest)) manifest = decodeEntries(*text);
-    return manifest;
+    const json::Value document = json::parseUntilError(*text);
+    if (!document.cut && json::read(document, manifest, "")) return manifest;
+    return decodeEntries(document);
 }
 
 Result<void> saveManifest(const std::string& gameFolder, const Manifest& manifest) {

@@ -23,3 +23,7 @@ find_package(GTest REQUIRED)
 file(GLOB DRAVNA_SHELL_TESTS CONFIGURE_DEPENDS tests/shell/*.cpp)
 add_executable(test-shell ${DRAVNA_SHELL_TESTS})
 target_link_libraries(test-shell PRIVATE dravna-gtk dravna-test-support GTest::gtest_main)
+
+# The folder, open and save pickers really shown under Xvfb (tests/shell/dialogs).
+add_executable(test-dialogs tests/shell/dialogs/file_dialog_test.cpp)
+target_link_libraries(test-dialogs PRIVATE dravna-gtk dravna-test-support GTest::gtest_main)

@@ -40,6 +40,16 @@ Result<void> applySwitch(const std::string& gameFolder, const InstalledPkg& pkg)
     return {};
 }
 
+std::string offNameTaken(const std::string& gameFolder, const InstalledPkg& pkg) {
+    for (const auto& file : pkg.Files) {
+        if (!switchable(file)) continue;
+        const auto path = safeJoin(gameFolder, file);
+        if (path && isRegularEntry(*path) && isRegularEntry(*path + std::string(kOffSuffix)))
+            return file + std::string(kOffSuffix);
+    }
+    return "";
+}
+
 void reconcileSwitches(const std::string& gameFolder, const Manifest& manifest) {
     for (const auto& [name, pkg] : manifest.Packages)
         ignoreFailure(applySwitch(gameFolder, pkg), "a file that cannot be renamed now is renamed by the next load");

@@ -22,6 +22,11 @@ bool switchable(std::string_view file);
 // back. Safe to repeat: a file never gets the suffix twice.
 Result<void> applySwitch(const std::string& gameFolder, const InstalledPkg& pkg);
 
+// The first listed file whose off name is taken already, by a file that is
+// not ours (the player's own copy, one another package ships), as
+// "<file>.old"; "" when switching off replaces nothing.
+std::string offNameTaken(const std::string& gameFolder, const InstalledPkg& pkg);
+
 // After a kill in the middle of a switch the manifest already holds the wanted
 // state: finishes the renames so the files match it again.
 void reconcileSwitches(const std::string& gameFolder, const Manifest& manifest);

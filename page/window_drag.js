@@ -3,7 +3,7 @@
 // no-drag); a press there asks the shell to move the window, a double press
 // to toggle maximise. A press on the window's edge asks for a resize: GTK
 // takes those presses itself before they reach the page, WebView2 leaves
-// them to this script.
+// them to this script. The browser's context menu opens only in text fields.
 (function (edge) {
   'use strict';
   // WebView2 has one channel for calls and window messages alike.
@@ -50,6 +50,21 @@
     true,
   );
   window.addEventListener('mousemove', (e) => showCursor(edgeAt(e.clientX, e.clientY)), true);
+
+  // The browser's own menu (back, reload, print) makes no sense in an app:
+  // it opens only where text is typed, for cut, copy and paste.
+  const textInputs = new Set(['text', 'search', 'url', 'tel', 'email', 'password', 'number']);
+  const typedIn = (el) =>
+    el instanceof HTMLTextAreaElement ||
+    (el instanceof HTMLInputElement && textInputs.has(el.type)) ||
+    (el instanceof HTMLElement && el.isContentEditable);
+  window.addEventListener(
+    'contextmenu',
+    (e) => {
+      if (!typedIn(e.target)) e.preventDefault();
+    },
+    true,
+  );
   document.addEventListener('mouseleave', () => showCursor(''));
 
   // The shell tells whether the window can be resized now (not when maximised).

@@ -4,12 +4,14 @@
 // where it opens: inside the work area of its monitor, so its title bar (the
 // page's, the only handle a frameless window has) is always on screen.
 
+// The background, shown before the page paints (kWindowRed, kWindowGreen,
+// kWindowBlue): the page's own, generated from its style sheet.
+#include "page/window_background.h"
+
 namespace dravna {
 
 // Logical pixels (96 DPI).
 inline constexpr int kWindowWidth = 1280, kWindowHeight = 820, kWindowMinWidth = 960, kWindowMinHeight = 600;
-// The page's background (#141415), shown before the page paints.
-inline constexpr unsigned char kWindowRed = 20, kWindowGreen = 20, kWindowBlue = 21;
 
 // A rectangle in device pixels.
 struct WindowBox {

@@ -1,5 +1,11 @@
 // Records as the native side sends them. Lists may arrive as null.
 
+// A package that forms the game's mod loader, and the folder it goes to.
+export interface Modloader {
+  id: string;
+  root: string;
+}
+
 export interface Game {
   id: string;
   name: string;
@@ -13,6 +19,7 @@ export interface Game {
   exe?: string[] | null;
   loader?: string;
   supported: boolean;
+  modloaders?: Modloader[] | null;
 }
 
 export interface Mod {

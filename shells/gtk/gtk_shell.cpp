@@ -1,16 +1,17 @@
 #include "shells/gtk/gtk_shell.h"
 
 #include <array>
-#include <thread>
+#include <cstdio>
 #include <utility>
 
 #include "application/app.h"
+#include "base/files.h"
 #include "base/text.h"
-#include "page/bridge_protocol.h"
 #include "page/embedded.h"
 #include "page/window_size.h"
 #include "page/window_script.h"
 #include "platform/address.h"
+#include "shells/gtk/error_box.h"
 #include "shells/gtk/main_thread.h"
 #include "shells/gtk/page_scheme.h"
 
@@ -19,11 +20,9 @@ namespace dravna {
 namespace {
 
 constexpr GdkRGBA kBackground = {kWindowRed / 255.0, kWindowGreen / 255.0, kWindowBlue / 255.0, 1.0};
-constexpr const char* kWindowCss = "window { background-color: #141415; }";
 // The page posts this once it has painted; the window stays unseen until then,
 // or until the fallback after the load, so a broken page still shows.
 constexpr std::string_view kPainted = R"({"painted":true})";
-constexpr guint kShowFallbackMs = 3000;
 
 std::string messageText(WebKitJavascriptResult* result) {
     JSCValue* value = webkit_javascript_result_get_js_value(result);
@@ -75,15 +74,12 @@ struct GtkShell::FolderRequest {
     GtkShell* shell;
     GtkFileChooserNative* dialog;
     std::shared_ptr<std::promise<Result<std::string>>> answer;
+    std::string extension;
 };
 
-GtkShell::GtkShell(App& app) : app_(app), started_(startupDone_.get_future().share()) {}
+GtkShell::GtkShell(App& app) : WindowShell(app) {}
 
 // --- what App asks, from any thread ---
-
-void GtkShell::emit(const std::string& event, const std::string& json) {
-    onMainThread([this, script = emitScript(event, json)] { evaluate(script); });
-}
 
 Result<std::string> GtkShell::chooseFolder(const std::string& title) {
     auto answer = std::make_shared<std::promise<Result<std::string>>>();
@@ -108,7 +104,7 @@ void GtkShell::minimise() {
 
 void GtkShell::toggleMaximise() {
     onMainThread([this] {
-        if (!window_ || !shown_) return;
+        if (!window_ || !revealed()) return;
         if (gtk_window_is_maximized(GTK_WINDOW(window_)))
             gtk_window_unmaximize(GTK_WINDOW(window_));
         else
@@ -120,34 +116,6 @@ void GtkShell::unminimise() {
     onMainThread([this] {
         if (window_) gtk_window_deiconify(GTK_WINDOW(window_));
     });
-}
-
-void GtkShell::show() {
-    // A window still waiting for its page shows itself once the page is ready.
-    // A window hidden by a quit that waits for running calls comes back, and
-    // the quit is called off: the user wants the program after all.
-    onMainThread([this] {
-        if (!window_ || !shown_) return;
-        quitting_ = false;
-        gtk_window_present(GTK_WINDOW(window_));
-    });
-}
-
-// The window goes away at once, but the program ends only when no call runs
-// any more, so an install is never cut off and a later start still finds a
-// window to show.
-void GtkShell::quit() {
-    onMainThread([this] {
-        quitting_ = true;
-        if (window_) gtk_widget_hide(window_);
-        quitWhenIdle();
-    });
-}
-
-void GtkShell::quitWhenIdle() {
-    if (!quitting_ || activeThreads_ > 0) return;
-    if (window_) gtk_widget_destroy(window_);
-    if (application_) g_application_quit(G_APPLICATION(application_));
 }
 
 void GtkShell::openAddress(const std::string& address) {
@@ -192,7 +160,10 @@ void GtkShell::open(GtkApplication* application) {
     gtk_window_set_decorated(window, FALSE);
     gtk_window_set_position(window, GTK_WIN_POS_CENTER);
     GtkCssProvider* css = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(css, kWindowCss, -1, nullptr);
+    char windowCss[64];
+    std::snprintf(windowCss, sizeof windowCss, "window { background-color: #%02x%02x%02x; }", kWindowRed, kWindowGreen,
+                  kWindowBlue);
+    gtk_css_provider_load_from_data(css, windowCss, -1, nullptr);
     gtk_style_context_add_provider(gtk_widget_get_style_context(window_), GTK_STYLE_PROVIDER(css),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_unref(css);
@@ -210,10 +181,7 @@ void GtkShell::open(GtkApplication* application) {
     gtk_widget_show(GTK_WIDGET(view_));
     webkit_web_view_load_uri(view_, std::string(kPageStart).c_str());
 
-    runOnThread([this] {
-        app_.startup(this);
-        startupDone_.set_value();
-    });
+    startApp();
 }
 
 WebKitWebView* GtkShell::makeWebView() {
@@ -255,10 +223,13 @@ WebKitWebView* GtkShell::makeWebView() {
 
     webkit_web_view_set_background_color(view, &kBackground);
     g_signal_connect(view, "decide-policy", G_CALLBACK(onPolicy), this);
-    g_signal_connect(
-        view, "context-menu",
-        G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) { return TRUE; }),
-        nullptr);
+    // The browser's menu only where text is typed (cut, copy, paste); the
+    // window script keeps the page's own clicks elsewhere.
+    g_signal_connect(view, "context-menu",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult* hit, gpointer) {
+                         return gboolean(!webkit_hit_test_result_context_is_editable(hit));
+                     }),
+                     nullptr);
     g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), this);
     g_signal_connect(view, "load-failed", G_CALLBACK(onLoadFailed), this);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
@@ -283,52 +254,57 @@ std::string droppedProfile(const char* uri) {
 
 }  // namespace
 
-void GtkShell::pageLoaded() {
-    if (shown_ || !window_) return;
-    shown_ = true;
-    // Mapped but see-through until the page has painted: WebKit neither paints
-    // nor runs animation frames in an unmapped view, so a hidden window would
-    // never hear from the page. Without a compositor it simply shows now. The
-    // GdkWindow's opacity, not the widget's: GTK then still draws the view, and
-    // WebKit's snapshots (WebDriver screenshots) keep working.
-    if (!painted_) {
-        gtk_widget_realize(window_);
-        gdk_window_set_opacity(gtk_widget_get_window(window_), 0);
-        showFallback_ = g_timeout_add(
-            kShowFallbackMs,
-            +[](gpointer data) {
-                auto* shell = static_cast<GtkShell*>(data);
-                shell->showFallback_ = 0;
-                shell->pagePainted();
-                return G_SOURCE_REMOVE;
-            },
-            this);
-    }
+// Mapped but see-through until the page has painted: WebKit neither paints
+// nor runs animation frames in an unmapped view, so a hidden window would
+// never hear from the page. Without a compositor it simply shows now. The
+// GdkWindow's opacity, not the widget's: GTK then still draws the view, and
+// WebKit's snapshots (WebDriver screenshots) keep working.
+void GtkShell::awaitPaint() {
+    if (!window_) return;
+    gtk_widget_realize(window_);
+    gdk_window_set_opacity(gtk_widget_get_window(window_), 0);
+    showFallback_ = g_timeout_add(
+        kShowFallbackMs,
+        +[](gpointer data) {
+            auto* shell = static_cast<GtkShell*>(data);
+            shell->showFallback_ = 0;
+            shell->pagePainted();
+            return G_SOURCE_REMOVE;
+        },
+        this);
     gtk_widget_show(window_);
     sendResizable();
 }
 
-void GtkShell::pagePainted() {
-    painted_ = true;
+void GtkShell::cancelPaintFallback() {
     if (showFallback_) g_source_remove(std::exchange(showFallback_, 0));
-    if (GdkWindow* window = window_ ? gtk_widget_get_window(window_) : nullptr) gdk_window_set_opacity(window, 1);
 }
 
-void GtkShell::failStart(Error error) {
-    if (!startError_) startError_ = std::move(error);
-    quit();
+void GtkShell::reveal() {
+    if (!window_) return;
+    // A page that painted before its load finished is seen at once.
+    if (!gtk_widget_get_visible(window_)) {
+        gtk_widget_show(window_);
+        sendResizable();
+    }
+    if (GdkWindow* window = gtk_widget_get_window(window_)) gdk_window_set_opacity(window, 1);
 }
 
-void GtkShell::webProcessDied() {
-    if (!shown_) return failStart(Error::msg("не удалось запустить веб-движок"));
-    GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(window_), GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
-                                               GTK_BUTTONS_NONE, "%s", kCrashText);
-    gtk_dialog_add_button(GTK_DIALOG(dialog), "Закрыть", GTK_RESPONSE_CLOSE);
-    gtk_window_set_title(GTK_WINDOW(dialog), kCrashTitle);
-    gtk_dialog_run(GTK_DIALOG(dialog));
-    gtk_widget_destroy(dialog);
-    exitStatus_ = -1;
-    quit();
+void GtkShell::hideWindow() {
+    if (window_) gtk_widget_hide(window_);
+}
+
+void GtkShell::bringBack() {
+    if (window_) gtk_window_present(GTK_WINDOW(window_));
+}
+
+void GtkShell::closeWindow() {
+    if (window_) gtk_widget_destroy(window_);
+    if (application_) g_application_quit(G_APPLICATION(application_));
+}
+
+void GtkShell::showBox(const std::string& title, const std::string& text) {
+    showErrorBox(window_ ? GTK_WINDOW(window_) : nullptr, title, text);
 }
 
 void GtkShell::sendResizable() {
@@ -374,33 +350,14 @@ void GtkShell::evaluate(const std::string& script) {
 
 // --- calls of the page ---
 
-void GtkShell::runOnThread(std::function<void()> task) {
-    ++activeThreads_;
-    std::thread([this, task = std::move(task)] {
-        task();
-        if (--activeThreads_ == 0) {
-            g_main_context_wakeup(nullptr);
-            onMainThread([this] { quitWhenIdle(); });
-        }
-    }).detach();
-}
-
-void GtkShell::serveCall(std::string message) {
-    runOnThread([this, message = std::move(message)] {
-        // No call is served before the start-up hook has returned.
-        started_.wait();
-        auto script = serveMessage(app_, message);
-        if (script) onMainThread([this, script = std::move(*script)] { evaluate(script); });
-    });
-}
-
-void GtkShell::handOver(Handoff handoff) {
-    runOnThread([this, handoff = std::move(handoff)] { app_.secondInstance(handoff.args, handoff.workingDir); });
+bool GtkShell::onWindowThread(std::function<void()> task) {
+    onMainThread(std::move(task));
+    return true;
 }
 
 void GtkShell::finish() {
     for (FolderRequest* request : std::vector(folderRequests_)) settle(request, std::string());
-    while (activeThreads_ > 0) g_main_context_iteration(nullptr, TRUE);
+    while (callsRunning()) g_main_context_iteration(nullptr, TRUE);
 }
 
 // --- the folder picker ---
@@ -435,12 +392,13 @@ void GtkShell::openFileDialog(const FileChoice& choice, std::shared_ptr<std::pro
         gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog), TRUE);
         gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), choice.suggested.c_str());
     }
-    showChooser(dialog, std::move(answer));
+    showChooser(dialog, std::move(answer), choice.save ? choice.extension : std::string());
 }
 
-void GtkShell::showChooser(GtkFileChooserNative* dialog, std::shared_ptr<std::promise<Result<std::string>>> answer) {
+void GtkShell::showChooser(GtkFileChooserNative* dialog, std::shared_ptr<std::promise<Result<std::string>>> answer,
+                           std::string extension) {
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
-    auto* request = new FolderRequest{this, dialog, std::move(answer)};
+    auto* request = new FolderRequest{this, dialog, std::move(answer), std::move(extension)};
     folderRequests_.push_back(request);
     g_signal_connect(dialog, "response", G_CALLBACK(onFolderResponse), request);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
@@ -461,6 +419,18 @@ void GtkShell::onFolderResponse(GtkNativeDialog* dialog, gint response, gpointer
     if (!folder) return request->shell->settle(request, fail("выбранное место не на этом компьютере"));
     std::string path = folder;
     g_free(folder);
+    // GTK saves a name as typed; Windows' dialog adds the kind's extension, and so do we.
+    if (const std::string ending = "." + request->extension;
+        !request->extension.empty() && !lowerAscii(path).ends_with(ending)) {
+        path += ending;
+        // GTK asked about the name typed, not this one: ask again with it in the field.
+        if (isRegularEntry(path)) {
+            const size_t slash = path.rfind('/');
+            gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), path.substr(0, slash).c_str());
+            gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), path.substr(slash + 1).c_str());
+            return gtk_native_dialog_show(dialog);
+        }
+    }
     request->shell->settle(request, std::move(path));
 }
 
@@ -496,7 +466,7 @@ void GtkShell::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer dat
 
 gboolean GtkShell::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
     auto* shell = static_cast<GtkShell*>(data);
-    if (shell->shown_ || g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return FALSE;
+    if (shell->revealed() || g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return FALSE;
     shell->failStart(Error::msg(std::string("не удалось показать страницу: ") + error->message));
     return FALSE;
 }
@@ -505,7 +475,7 @@ void GtkShell::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminatio
     switch (reason) {
         case WEBKIT_WEB_PROCESS_CRASHED:
         case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
-            static_cast<GtkShell*>(data)->webProcessDied();
+            static_cast<GtkShell*>(data)->engineDied();
             return;
         case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
             return;
@@ -539,7 +509,7 @@ gboolean GtkShell::onWindowState(GtkWidget*, GdkEventWindowState*, gpointer data
 
 void GtkShell::onDestroy(GtkWidget*, gpointer data) {
     auto* shell = static_cast<GtkShell*>(data);
-    if (shell->showFallback_) g_source_remove(std::exchange(shell->showFallback_, 0));
+    shell->cancelPaintFallback();
     shell->window_ = nullptr;
     shell->view_ = nullptr;
 }

@@ -5,6 +5,8 @@
 #include <glib-unix.h>
 
 #include "application/app.h"
+#include "page/start_failure.h"
+#include "shells/gtk/error_box.h"
 #include "shells/gtk/gtk_shell.h"
 #include "shells/gtk/single_instance.h"
 
@@ -33,7 +35,7 @@ int onCommandLine(GApplication* application, GApplicationCommandLine* line, gpoi
     for (int i = 1; i < argc; ++i) h.args.emplace_back(argv[i]);
     g_strfreev(argv);
     if (const char* cwd = g_application_command_line_get_cwd(line)) h.workingDir = cwd;
-    shell->handOver(std::move(h));
+    shell->handOver(std::move(h.args), std::move(h.workingDir));
     return 0;
 }
 
@@ -42,9 +44,7 @@ gboolean onTerminate(gpointer data) {
     return G_SOURCE_CONTINUE;
 }
 
-}  // namespace
-
-Result<int> runWindow(App& app, int argc, char** argv) {
+Result<int> run(App& app, int argc, char** argv) {
     // Without this the web view stays blank under Xvfb and on some drivers;
     // the variable, when set, still decides.
     g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
@@ -67,7 +67,7 @@ Result<int> runWindow(App& app, int argc, char** argv) {
     if (!g_application_get_is_remote(G_APPLICATION(application)) &&
         !g_application_get_dbus_connection(G_APPLICATION(application))) {
         auto claimed =
-            claimInstance(kAppId, thisStart(argc, argv), [shell](Handoff h) { shell->handOver(std::move(h)); });
+            claimInstance(kAppId, thisStart(argc, argv), [shell](Handoff h) { shell->handOver(std::move(h.args), std::move(h.workingDir)); });
         if (claimed && !*claimed) {
             g_object_unref(application);
             return 0;
@@ -89,8 +89,16 @@ Result<int> runWindow(App& app, int argc, char** argv) {
     shell->finish();
     g_object_unref(application);
     if (remote) return status;
-    if (shell->startError()) return fail(*shell->startError());
-    return shell->exitStatus();
+    return shell->outcome();
+}
+
+}  // namespace
+
+int runWindow(App& app, int argc, char** argv) {
+    // This system keeps no start log: the box names the reason alone.
+    return endRun(run(app, argc, argv), "", [](const std::string& title, const std::string& text) {
+        showErrorBox(nullptr, title, text);
+    });
 }
 
 }  // namespace dravna

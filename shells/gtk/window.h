@@ -10,8 +10,9 @@ namespace dravna {
 class App;
 
 // Runs the window until the application ends. Answers the process's exit
-// status, 0 also when a later start handed over to the running instance; an
-// error when the window cannot start.
-Result<int> runWindow(App& app, int argc, char** argv);
+// status, 0 also when a later start handed over to the running instance; a
+// start that failed is written to standard error, shown in a box and ends
+// with 1.
+int runWindow(App& app, int argc, char** argv);
 
 }  // namespace dravna

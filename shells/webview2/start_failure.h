@@ -1,20 +1,12 @@
 #pragma once
 
-// A start that failed on Windows: dravna.exe is a GUI program with no
-// console, so the reason goes into a box the player sees and into the log.
+// The box of a start that failed on Windows (page/start_failure.h): modal,
+// with no owner, since the window may never have appeared.
 
 #include <string>
 
-#include "base/error.h"
-
 namespace dravna {
 
-inline constexpr const wchar_t* kStartFailureTitle = L"Дравна";
-
-// The box's text: the reason, then where the log lies (when there is one).
-std::wstring startFailureText(const Error& error, const std::string& logPath);
-
-// Writes the reason to the call log and shows the box (modal, no owner).
-void showStartFailure(const Error& error, const std::string& logPath);
+void showStartFailure(const std::string& title, const std::string& text);
 
 }  // namespace dravna

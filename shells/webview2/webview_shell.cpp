@@ -4,14 +4,15 @@
 #include <shlwapi.h>
 #include <windowsx.h>
 
+#include <cwchar>
 #include <memory>
-#include <thread>
 
 #include "application/app.h"
 #include "base/text.h"
 #include "page/bridge_protocol.h"
 #include "page/page_content.h"
 #include "page/window_script.h"
+#include "page/window_size.h"
 #include "platform/address.h"
 #include "platform/windows/system/windows_system.h"
 #include "shells/webview2/call_log.h"
@@ -25,10 +26,7 @@ namespace {
 
 constexpr UINT kRunMessage = WM_APP + 1;
 constexpr UINT_PTR kShowTimer = 1;
-// Shows the window this long after the first page load even when the page
-// never reports that it painted, so a broken page is not an invisible program.
-constexpr UINT kShowFallbackMs = 3000;
-constexpr COREWEBVIEW2_COLOR kWebViewBackground = {255, 20, 20, 21};
+constexpr COREWEBVIEW2_COLOR kWebViewBackground = {255, kWindowRed, kWindowGreen, kWindowBlue};
 
 // A text the runtime allocated, as UTF-8; frees it.
 std::string taken(LPWSTR text) {
@@ -99,10 +97,10 @@ ComPtr<I> WebViewShell::eventHandler(void (WebViewShell::*member)(Args*)) {
 // after it the program goes on and the log keeps the reason.
 void WebViewShell::handlerFailed(const std::string& what) {
     logLine("exception in a WebView2 handler: " + what);
-    if (!shown_) failStart(Error::msg("внутренняя ошибка окна: " + what));
+    if (!revealed()) failStart(Error::msg("внутренняя ошибка окна: " + what));
 }
 
-WebViewShell::WebViewShell(App& app) : app_(app), started_(startupDone_.get_future().share()) {}
+WebViewShell::WebViewShell(App& app) : WindowShell(app) {}
 
 // --- what App asks, from any thread ---
 
@@ -125,10 +123,6 @@ void WebViewShell::runTasks() {
     for (auto& task : due) task();
 }
 
-void WebViewShell::emit(const std::string& event, const std::string& json) {
-    onWindowThread([this, script = emitScript(event, json)] { evaluate(script); });
-}
-
 Result<std::string> WebViewShell::chooseFolder(const std::string& title) {
     auto answer = std::make_shared<std::promise<Result<std::string>>>();
     auto result = answer->get_future();
@@ -148,7 +142,7 @@ Result<std::string> WebViewShell::chooseFile(const FileChoice& choice) {
 void WebViewShell::minimise() {
     onWindowThread([this] {
         // Before the window shows this makes it start minimised.
-        if (!shown_)
+        if (!revealed())
             startMinimised_ = true;
         else
             ShowWindow(window_, SW_MINIMIZE);
@@ -157,7 +151,7 @@ void WebViewShell::minimise() {
 
 void WebViewShell::toggleMaximise() {
     onWindowThread([this] {
-        if (shown_) ShowWindow(window_, IsZoomed(window_) ? SW_RESTORE : SW_MAXIMIZE);
+        if (revealed()) ShowWindow(window_, IsZoomed(window_) ? SW_RESTORE : SW_MAXIMIZE);
     });
 }
 
@@ -167,33 +161,22 @@ void WebViewShell::unminimise() {
     });
 }
 
-void WebViewShell::show() {
-    // A window still waiting for its page shows itself once the page is ready.
-    // A window hidden by a quit that waits for running calls comes back, and
-    // the quit is called off: the player wants the program after all.
-    onWindowThread([this] {
-        if (!shown_) return;
-        quitting_ = false;
-        ShowWindow(window_, IsIconic(window_) ? SW_RESTORE : SW_SHOW);
-        SetForegroundWindow(window_);
-    });
+void WebViewShell::bringBack() {
+    if (!window_) return;
+    ShowWindow(window_, IsIconic(window_) ? SW_RESTORE : SW_SHOW);
+    SetForegroundWindow(window_);
 }
 
-void WebViewShell::quit() {
-    onWindowThread([this] { hideAndQuit(); });
+void WebViewShell::hideWindow() {
+    if (window_) ShowWindow(window_, SW_HIDE);
 }
 
-// The window goes away at once, but the run ends only when no call runs any
-// more, so an install is never cut off and a later start still finds a
-// window to show.
-void WebViewShell::hideAndQuit() {
-    quitting_ = true;
-    ShowWindow(window_, SW_HIDE);
-    quitWhenIdle();
+void WebViewShell::closeWindow() {
+    if (window_) DestroyWindow(window_);
 }
 
-void WebViewShell::quitWhenIdle() {
-    if (quitting_ && activeThreads_ == 0 && window_) DestroyWindow(window_);
+void WebViewShell::showBox(const std::string& title, const std::string& text) {
+    MessageBoxW(window_, wideText(text).c_str(), wideText(title).c_str(), MB_OK | MB_ICONERROR);
 }
 
 void WebViewShell::openAddress(const std::string& address) {
@@ -227,8 +210,11 @@ Result<void> WebViewShell::open(const ShellSetup& setup) {
     applyDarkTheme(window);
 
     // Read by the runtime when it starts: no white frame before the page paints.
-    if (GetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", nullptr, 0) == 0)
-        SetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", L"FF141415");
+    if (GetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", nullptr, 0) == 0) {
+        wchar_t color[16];
+        std::swprintf(color, 16, L"FF%02X%02X%02X", kWindowRed, kWindowGreen, kWindowBlue);
+        SetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", color);
+    }
     setup_ = setup;
     // From here on a failure ends the run through the message loop.
     createEnvironment();
@@ -269,10 +255,7 @@ void WebViewShell::controllerCreated(HRESULT result, ICoreWebView2Controller* co
     if (auto ok = setUpWebView(); !ok) return failStart(ok.error());
     // A web view made again after its browser process died serves the same App.
     if (std::exchange(appStarted_, true)) return;
-    runOnThread([this] {
-        app_.startup(this);
-        startupDone_.set_value();
-    });
+    startApp();
 }
 
 Result<void> WebViewShell::setUpWebView() {
@@ -311,7 +294,9 @@ Result<void> WebViewShell::applySettings() {
     DRAVNA_TRY(checked(settings->put_IsWebMessageEnabled(TRUE), "put_IsWebMessageEnabled"));
     DRAVNA_TRY(checked(settings->put_IsStatusBarEnabled(FALSE), "put_IsStatusBarEnabled"));
     DRAVNA_TRY(checked(settings->put_AreDevToolsEnabled(FALSE), "put_AreDevToolsEnabled"));
-    DRAVNA_TRY(checked(settings->put_AreDefaultContextMenusEnabled(FALSE), "put_AreDefaultContextMenusEnabled"));
+    // The menu stays for text fields (cut, copy, paste); the window script
+    // keeps it from every other place.
+    DRAVNA_TRY(checked(settings->put_AreDefaultContextMenusEnabled(TRUE), "put_AreDefaultContextMenusEnabled"));
     DRAVNA_TRY(checked(settings->put_AreHostObjectsAllowed(FALSE), "put_AreHostObjectsAllowed"));
     DRAVNA_TRY(checked(settings->put_IsZoomControlEnabled(FALSE), "put_IsZoomControlEnabled"));
     DRAVNA_TRY(checked(settings->put_IsBuiltInErrorPageEnabled(TRUE), "put_IsBuiltInErrorPageEnabled"));
@@ -320,7 +305,9 @@ Result<void> WebViewShell::applySettings() {
     DRAVNA_TRY(checked(settings3->put_AreBrowserAcceleratorKeysEnabled(FALSE), "put_AreBrowserAcceleratorKeysEnabled"));
     auto settings6 = settings.query<ICoreWebView2Settings6>();
     if (!settings6) return fail("WebView2 слишком старый: нет ICoreWebView2Settings6");
-    return checked(settings6->put_IsSwipeNavigationEnabled(FALSE), "put_IsSwipeNavigationEnabled");
+    DRAVNA_TRY(checked(settings6->put_IsSwipeNavigationEnabled(FALSE), "put_IsSwipeNavigationEnabled"));
+    // Settings6 extends Settings5, so every runtime we accept has pinch zoom's switch.
+    return checked(settings6->put_IsPinchZoomEnabled(FALSE), "put_IsPinchZoomEnabled");
 }
 
 Result<void> WebViewShell::addEventHandlers() {
@@ -363,22 +350,22 @@ void WebViewShell::fitWebView() {
     checked(controller_->put_Bounds(client), "put_Bounds");
 }
 
-void WebViewShell::pageReady() {
-    // A close before the page painted stays a close.
-    if (shown_ || !window_ || quitting_) return;
-    shown_ = true;
-    KillTimer(window_, kShowTimer);
+void WebViewShell::awaitPaint() {
+    if (window_) SetTimer(window_, kShowTimer, kShowFallbackMs, nullptr);
+}
+
+void WebViewShell::cancelPaintFallback() {
+    if (window_) KillTimer(window_, kShowTimer);
+}
+
+void WebViewShell::reveal() {
+    if (!window_) return;
     ShowWindow(window_, startMinimised_   ? SW_SHOWMINIMIZED
                         : startMaximised_ ? SW_SHOWMAXIMIZED
                                           : SW_SHOWNORMAL);
     if (!startMinimised_) SetForegroundWindow(window_);
     if (controller_) checked(controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC), "MoveFocus");
     evaluate(resizableScript(!IsZoomed(window_)));
-}
-
-void WebViewShell::failStart(Error error) {
-    if (!startError_) startError_ = std::move(error);
-    if (window_) DestroyWindow(window_);
 }
 
 // The page's process crashed or hangs: App keeps every state, so a reload
@@ -396,21 +383,14 @@ void WebViewShell::offerReload(bool exited) {
 // The runtime's browser process ended: the web view is made again once, a
 // second time it is the crash.
 void WebViewShell::browserDied() {
-    if (!shown_) return failStart(Error::msg("не удалось запустить веб-движок"));
-    if (std::exchange(restarted_, true)) return webEngineDied();
+    if (!revealed()) return failStart(Error::msg("не удалось запустить веб-движок"));
+    if (std::exchange(restarted_, true)) return engineDied();
     logLine("browser process exited: the web view is made again");
     if (controller_) checked(controller_->Close(), "Close");
     controller_.reset();
     webView_.reset();
     environment_.reset();
     createEnvironment();
-}
-
-void WebViewShell::webEngineDied() {
-    if (!shown_) return failStart(Error::msg("не удалось запустить веб-движок"));
-    MessageBoxW(window_, wideText(kCrashText).c_str(), wideText(kCrashTitle).c_str(), MB_OK | MB_ICONERROR);
-    exitStatus_ = -1;
-    DestroyWindow(window_);
 }
 
 void WebViewShell::evaluate(const std::string& script) {
@@ -470,10 +450,10 @@ void WebViewShell::navigationStarting(ICoreWebView2NavigationStartingEventArgs* 
 void WebViewShell::navigationCompleted(ICoreWebView2NavigationCompletedEventArgs* args) {
     BOOL success = FALSE;
     checked(args->get_IsSuccess(&success), "get_IsSuccess");
-    if (navigated_ || shown_) return;
+    if (navigated_ || revealed()) return;
     if (!success) return failStart(Error::msg("не удалось показать страницу"));
     navigated_ = true;
-    SetTimer(window_, kShowTimer, kShowFallbackMs, nullptr);
+    pageLoaded();
 }
 
 void WebViewShell::messageReceived(ICoreWebView2WebMessageReceivedEventArgs* args) {
@@ -486,7 +466,7 @@ void WebViewShell::messageReceived(ICoreWebView2WebMessageReceivedEventArgs* arg
     const PageMessage kind = classifyMessage(message);
     switch (kind.kind) {
         case PageMessage::Kind::Painted:
-            return pageReady();
+            return pagePainted();
         case PageMessage::Kind::Window:
             return windowMessage(kind.window);
         case PageMessage::Kind::Call:
@@ -512,7 +492,7 @@ void WebViewShell::processFailed(ICoreWebView2ProcessFailedEventArgs* args) {
         case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED:
         case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE: {
             const bool exited = kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED;
-            if (!shown_ && exited) return failStart(Error::msg("не удалось запустить веб-движок"));
+            if (!revealed() && exited) return failStart(Error::msg("не удалось запустить веб-движок"));
             onWindowThread([this, exited] { offerReload(exited); });
             return;
         }
@@ -545,29 +525,10 @@ void WebViewShell::resourceRequested(ICoreWebView2WebResourceRequestedEventArgs*
 
 // --- calls of the page ---
 
-void WebViewShell::runOnThread(std::function<void()> task) {
-    ++activeThreads_;
-    std::thread([this, task = std::move(task)] {
-        task();
-        if (--activeThreads_ == 0) onWindowThread([this] { quitWhenIdle(); });
-    }).detach();
-}
-
-void WebViewShell::serveCall(std::string message) {
-    runOnThread([this, message = std::move(message)] {
-        // No call is served before the start-up hook has returned.
-        started_.wait();
-        auto script = serveMessage(app_, message);
-        if (script) onWindowThread([this, script = std::move(*script)] { evaluate(script); });
-    });
-}
-
-void WebViewShell::handOver(Handoff handoff) {
-    runOnThread([this, handoff = std::move(handoff)] { app_.secondInstance(handoff.args, handoff.workingDir); });
-}
-
 void WebViewShell::finish() {
-    while (activeThreads_ > 0) {
+    while (callsRunning()) {
+        // A call that ended while the window closed counts itself off here.
+        runTasks();
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
         Sleep(5);
@@ -622,7 +583,7 @@ LRESULT WebViewShell::handle(HWND window, UINT message, WPARAM wParam, LPARAM lP
             if (controller_ && (wParam == SIZE_MINIMIZED || wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED))
                 checked(controller_->put_IsVisible(wParam == SIZE_MINIMIZED ? FALSE : TRUE), "put_IsVisible");
             fitWebView();
-            if (shown_) evaluate(resizableScript(!IsZoomed(window)));
+            if (revealed()) evaluate(resizableScript(!IsZoomed(window)));
             return 0;
         case WM_MOVE:
             if (controller_) checked(controller_->NotifyParentWindowPositionChanged(), "NotifyParentWindowPositionChanged");
@@ -632,11 +593,11 @@ LRESULT WebViewShell::handle(HWND window, UINT message, WPARAM wParam, LPARAM lP
             return 0;
         case WM_TIMER:
             if (wParam != kShowTimer) break;
-            pageReady();
+            pagePainted();
             return 0;
         case WM_COPYDATA:
             if (auto handoff = readHandoff(*reinterpret_cast<const COPYDATASTRUCT*>(lParam))) {
-                handOver(std::move(*handoff));
+                handOver(std::move(handoff->args), std::move(handoff->workingDir));
                 return TRUE;
             }
             return FALSE;
@@ -647,13 +608,16 @@ LRESULT WebViewShell::handle(HWND window, UINT message, WPARAM wParam, LPARAM lP
             // Alt+F4 and the taskbar's «Закрыть»: the same as the page's close button.
             hideAndQuit();
             return 0;
-        case WM_DESTROY:
+        case WM_DESTROY: {
             if (controller_) checked(controller_->Close(), "Close");
             controller_.reset();
             webView_.reset();
+            // Later tasks are refused; what is queued still runs in finish().
+            std::lock_guard lock(tasksMu_);
             window_ = nullptr;
             PostQuitMessage(0);
             return 0;
+        }
         default:
             break;
     }

@@ -9,12 +9,10 @@
 #include <atomic>
 #include <deque>
 #include <functional>
-#include <future>
 #include <mutex>
-#include <optional>
 #include <string>
 
-#include "platform/shell.h"
+#include "page/window_shell.h"
 #include "shells/webview2/com.h"
 #include "shells/webview2/single_instance.h"
 #include "shells/webview2/webview2.h"
@@ -30,18 +28,15 @@ class App;
 inline constexpr std::string_view kPageOrigin = "https://dravna.invalid";
 inline constexpr std::string_view kPageStart = "https://dravna.invalid/";
 
-class WebViewShell : public Shell {
+class WebViewShell : public WindowShell {
 public:
     explicit WebViewShell(App& app);
 
-    void emit(const std::string& event, const std::string& json) override;
     Result<std::string> chooseFolder(const std::string& title) override;
     Result<std::string> chooseFile(const FileChoice& choice) override;
     void minimise() override;
     void toggleMaximise() override;
     void unminimise() override;
-    void show() override;
-    void quit() override;
     void openAddress(const std::string& address) override;
 
     // Window thread: creates the hidden window and starts the web view; the
@@ -51,13 +46,20 @@ public:
     // Window thread, after the message loop: lets every call thread end.
     void finish();
 
-    const std::optional<Error>& startError() const { return startError_; }
-    int exitStatus() const { return exitStatus_; }
+protected:
+    bool onWindowThread(std::function<void()> task) override;
+    void evaluate(const std::string& script) override;
+    void awaitPaint() override;
+    void cancelPaintFallback() override;
+    void reveal() override;
+    void hideWindow() override;
+    void bringBack() override;
+    void closeWindow() override;
+    void showBox(const std::string& title, const std::string& text) override;
 
 private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    bool onWindowThread(std::function<void()> task);
     void runTasks();
     // Every handler the runtime calls: an exception ends in our error path.
     template <class I, class F>
@@ -80,47 +82,28 @@ private:
     void resourceRequested(ICoreWebView2WebResourceRequestedEventArgs* args);
 
     void windowMessage(const std::string& request);
-    void pageReady();
-    void failStart(Error error);
-    void webEngineDied();
     void createEnvironment();
     void browserDied();
     void offerReload(bool exited);
-    void hideAndQuit();
-    // Window thread: ends the run once a quit was asked and no call runs.
-    void quitWhenIdle();
-    void evaluate(const std::string& script);
     void fitWebView();
-    void runOnThread(std::function<void()> task);
-    void serveCall(std::string message);
-    void handOver(Handoff handoff);
 
-    App& app_;
     std::atomic<HWND> window_{nullptr};
     ComPtr<ICoreWebView2Environment> environment_;
     ComPtr<ICoreWebView2Controller> controller_;
     ComPtr<ICoreWebView2> webView_;
-    bool shown_ = false;
     bool startMinimised_ = false;
     // Even the minimum size does not fit the work area.
     bool startMaximised_ = false;
     bool navigated_ = false;
-    bool quitting_ = false;
     bool appStarted_ = false;
     bool restarted_ = false;  // the browser process was started again once
     bool offeringReload_ = false;
     ShellSetup setup_;
-    std::optional<Error> startError_;
-    int exitStatus_ = 0;
 
     // Tasks for the window thread; the posted message only wakes it, so a
     // stray message carries nothing that could be run.
     std::mutex tasksMu_;
     std::deque<std::function<void()>> tasks_;
-
-    std::promise<void> startupDone_;
-    std::shared_future<void> started_;
-    std::atomic<int> activeThreads_{0};
 };
 
 }  // namespace dravna

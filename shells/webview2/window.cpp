@@ -8,6 +8,7 @@
 #include "platform/environment.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
+#include "page/start_failure.h"
 #include "platform/windows/system/windows_system.h"
 #include "shells/webview2/call_log.h"
 #include "shells/webview2/runtime_setup.h"
@@ -56,8 +57,7 @@ Result<int> runShell(App& app, const ShellSetup& setup) {
         DispatchMessageW(&message);
     }
     shell->finish();
-    if (shell->startError()) return fail(*shell->startError());
-    return shell->exitStatus();
+    return shell->outcome();
 }
 
 namespace {
@@ -79,7 +79,7 @@ Result<int> startWindow(App& app, Platform& platform) {
 
 }  // namespace
 
-Result<int> runWindow(App& app) {
+int runWindow(App& app) {
     const auto lock = claimInstance(kInstanceId, thisStart());
     if (!lock) return 0;
 
@@ -89,8 +89,8 @@ Result<int> runWindow(App& app) {
     const std::string logPath = windowsJoin({dataFolder, "webview2.log"});
     openCallLog(logPath);
     auto status = startWindow(app, platform);
-    if (!status) showStartFailure(status.error(), logPath);
-    return status;
+    if (!status) logLine("start failed: " + status.error().message());
+    return endRun(status, logPath, showStartFailure);
 }
 
 }  // namespace dravna

@@ -16,10 +16,11 @@ class App;
 inline constexpr const char* kInstanceId = "app.dravna.client";
 
 // Runs the window until the application ends: the single-instance handover,
-// the runtime check and the shell. Answers the exit status (0, also for a
-// start that handed over; -1 after the web engine crashed) or the error that
-// kept the window from starting, which the player has then seen in a box.
-Result<int> runWindow(App& app);
+// the runtime check and the shell. Answers the exit status: 0, also for a
+// start that handed over; -1 after the web engine crashed; 1 when the window
+// could not start, which the player has then seen in a box with the log's
+// path, and standard error in the line "Error: …".
+int runWindow(App& app);
 
 // The shell alone, with the way its WebView2 environment is created; tests
 // hand it in-process fakes.

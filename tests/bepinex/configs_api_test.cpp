@@ -66,17 +66,21 @@ TEST_F(ConfigsApi, ListsEveryConfigWithItsPackage) {
     test::writeText(temp / "game/BepInEx/config/BepInEx.cfg", "[Logging.Disk]\nWriteUnityLog = false\n");
     test::writeText(temp / "game/BepInEx/config/sub/Zeta.cfg", "## Settings file was created by plugin Zeta v2.0\n");
     test::writeText(temp / "game/BepInEx/config/notes.txt", "x");
+    // Neither the file's name nor the plugin's is the package's: only the GUID's last part.
+    test::writeText(temp / "game/BepInEx/config/radar_settings.cfg",
+                    "## Settings file was created by plugin Radar Plus v3.1\n## Plugin GUID: com.kovrik.radar\n");
     test::writeText(temp / "outside.cfg", "[A]\nX = 1\n");
     (void)link(temp / "outside.cfg", temp / "game/BepInEx/config/Linked.cfg");  // never listed
     Manifest manifest;
     manifest.Packages["BepInEx-BepInExPack"].Files.add("BepInEx/config/BepInEx.cfg");
     manifest.Packages["Kovrik-AuroraTweaks"].Version = "1.4.2";
     manifest.Packages["Someone-Zeta"].Version = "2.0.0";
+    manifest.Packages["Kovrik-Radar"].Version = "3.1.0";
     test::writeText(temp / "game/BepInEx/dravna.json", encodeJson(manifest));
 
     auto list = app.Configs("g");
     ASSERT_TRUE(list) << list.error().message();
-    ASSERT_EQ(list->size(), 3u);
+    ASSERT_EQ(list->size(), 4u);
     EXPECT_EQ((*list)[0].Path, "BepInEx/config/BepInEx.cfg");
     EXPECT_EQ((*list)[0].Title, "Настройки BepInEx");
     EXPECT_EQ((*list)[0].Package, "BepInEx-BepInExPack");
@@ -85,8 +89,11 @@ TEST_F(ConfigsApi, ListsEveryConfigWithItsPackage) {
     EXPECT_EQ((*list)[1].Version, "1.4.2");
     EXPECT_EQ((*list)[1].Guid, "com.example.auroratweaks");
     EXPECT_EQ((*list)[1].Package, "Kovrik-AuroraTweaks");  // by the plugin's name
-    EXPECT_EQ((*list)[2].Path, "BepInEx/config/sub/Zeta.cfg");
-    EXPECT_EQ((*list)[2].Package, "Someone-Zeta");
+    EXPECT_EQ((*list)[2].Path, "BepInEx/config/radar_settings.cfg");
+    EXPECT_EQ((*list)[2].Guid, "com.kovrik.radar");
+    EXPECT_EQ((*list)[2].Package, "Kovrik-Radar");  // by the GUID
+    EXPECT_EQ((*list)[3].Path, "BepInEx/config/sub/Zeta.cfg");
+    EXPECT_EQ((*list)[3].Package, "Someone-Zeta");
 }
 
 TEST_F(ConfigsApi, ChangesGoThroughTheMethodTable) {

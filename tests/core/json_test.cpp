@@ -182,6 +182,50 @@ TEST(JsonRead, SyntaxErrorsSayWhereInRussian) {
     EXPECT_EQ(p.Name, "A");
 }
 
+// The salvaged tree in compact form, "~" after each container the error cut.
+std::string shown(const json::Value& v) {
+    std::string out;
+    if (v.isArray()) {
+        out = "[";
+        for (const auto& item : v.items) out += (out.size() > 1 ? "," : "") + shown(item);
+        out += "]";
+    } else if (v.isObject()) {
+        out = "{";
+        for (const auto& m : v.members) out += (out.size() > 1 ? "," : "") + m.key + ":" + shown(m.value);
+        out += "}";
+    } else {
+        out = encodeJson(v);
+    }
+    return v.cut ? out + "~" : out;
+}
+
+TEST(JsonRead, UntilAnErrorKeepsWhatCameWholeAndMarksWhatWasCut) {
+    // Too deep: the 512 lists that opened are all cut.
+    std::string deepSalvaged(512, '[');
+    for (int i = 0; i < 512; ++i) deepSalvaged += "]~";
+    const struct {
+        std::string doc;
+        std::string salvaged;
+    } cases[] = {
+        {R"({"a":1,"b":[1,"x",{"c":null}]})", R"({a:1,b:[1,"x",{c:null}]})"},
+        {R"({"a":{"x":1}} garbage)", R"({a:{x:1}})"},
+        {R"({"a":1,"b":[1,2)", R"({a:1,b:[1,2]~}~)"},
+        {R"({"a":1,"b":)", R"({a:1}~)"},       // a key whose value never came
+        {R"({"a":1,"b")", R"({a:1}~)"},
+        {R"({"a":1,"b":"tex)", R"({a:1}~)"},
+        {R"({"a":1 "b":2})", R"({a:1}~)"},     // a missing comma: nothing after it is read
+        {R"([1,{"x":true,,"y":2}])", R"([1,{x:true}~]~)"},
+        {R"([{"x":[]},{)", R"([{x:[]},{}~]~)"},
+        {"", "null"},
+        {"nul", "null"},
+        {std::string(600, '[') + "1", deepSalvaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.doc.substr(0, 40));
+        EXPECT_EQ(shown(json::parseUntilError(c.doc)), c.salvaged);
+    }
+}
+
 TEST(JsonRead, NullDocumentEmptiesAList) {
     List<Game> games;
     games.add(Game{});

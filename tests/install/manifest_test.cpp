@@ -1,5 +1,6 @@
 #include "base/manifest.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <vector>
@@ -8,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app_fixture.h"
 #include "platform/paths.h"
+#include "zip_builder.h"
 #include "support/test_support.h"
 
 namespace dravna {
@@ -174,43 +177,95 @@ TEST(Manifest, LoadingRemovesTheTemporaryOfAKilledSave) {
 }
 
 // A damaged manifest is the only record of what was installed: every entry
-// that decodes stays, and the first save keeps the original beside it.
-TEST(Manifest, ADamagedManifestKeepsWhatDecodesAndACopyOfItself) {
+// that came whole and decodes stays, the first save keeps the original beside
+// it, and installs go on.
+class DamagedManifest : public test::AppFixture {
+protected:
+    DamagedManifest() {
+        List<Game> games;
+        games.add(test::widgetGame());
+        test::writeText(folder + "/Game.exe", "");
+        start(games, {{"g", folder}});
+        repo.add({"Ns", "N", "1.0.0", {}, test::zipBytes({{"plugins/n.dll", "n"}})});
+    }
+    std::vector<std::string> copies() {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder + "/BepInEx"))
+            if (e.path().filename().string().starts_with("dravna.json.damaged-")) names.push_back(e.path().filename().string());
+        return names;
+    }
+};
+
+std::vector<std::string> namesOf(const Manifest& m) {
+    std::vector<std::string> names;
+    for (const auto& [name, pkg] : m.Packages) names.push_back(name);
+    return names;
+}
+
+TEST_F(DamagedManifest, KeepsEveryWholeEntryThatDecodesAndACopyOfItself) {
+    const std::string a = R"("A-A":{"version":"1","files":["BepInEx/plugins/A-A/a.dll"],"explicit":true})";
+    const std::string b = R"("B-B":{"version":"2","files":["BepInEx/plugins/B-B/b.dll"],"dirs":["BepInEx/plugins/B-B"]})";
+    const std::string c = R"("C-C":{"version":"3","installed":"2026-03-01T09:00:00Z","deps":["A-A"]})";
+    const std::string whole = R"({"packages":{)" + a + "," + b + "," + c + "}}";
+    Manifest intact;
+    ASSERT_TRUE(decodeJson(whole, intact));
+    const std::string cutB = R"({"packages":{)" + a + ",";
     const struct {
         const char* name;
-        const char* text;
+        std::string text;
         std::vector<std::string> kept;
     } cases[] = {
         {"an entry of a wrong type",
-         R"({"packages":{"A-A":{"version":"1"},"B-B":{"version":5},"C-C":{"version":"3","files":["x"]}}})",
-         {"A-A", "C-C"}},
-        {"a wrong list inside an entry", R"({"packages":{"A-A":{"files":"x"},"C-C":{"version":"3"}}})", {"C-C"}},
-        {"a syntax error", R"({"packages":{"A-A":{"version":"1"},,}})", {}},
+         R"({"packages":{)" + a + R"(,"B-B":{"version":5},)" + c + "}}", {"A-A", "C-C"}},
+        {"a wrong list inside an entry", R"({"packages":{"B-B":{"files":"x"},)" + c + "}}", {"C-C"}},
+        {"cut inside a key", cutB + R"("B-)", {"A-A"}},
+        {"cut after a key", cutB + R"("B-B":)", {"A-A"}},
+        // B-B would decode, but the files after the cut would be missing from it.
+        {"cut inside an entry after a whole field", cutB + R"("B-B":{"version":"2",)", {"A-A"}},
+        {"cut inside a list of an entry", cutB + R"("B-B":{"version":"2","files":["BepInEx/plu)", {"A-A"}},
+        {"cut between entries", cutB, {"A-A"}},
+        {"cut right after an entry", R"({"packages":{)" + a + "," + b, {"A-A", "B-B"}},
+        {"cut before the last brace", whole.substr(0, whole.size() - 1), {"A-A", "B-B", "C-C"}},
+        {"cut inside a letter of two bytes", cutB + "\"B-B\":{\"version\":\"\xD0", {"A-A"}},
+        {"a missing comma between entries", R"({"packages":{)" + a + " " + b + "," + c + "}}", {"A-A"}},
+        {"garbage after the document", whole + "\n}garbage", {"A-A", "B-B", "C-C"}},
+        {"a doubled comma", R"({"packages":{)" + a + ",,}}", {"A-A"}},
+        {"a wrong type and a syntax error later",
+         R"({"packages":{)" + a + R"(,"B-B":{"version":5},)" + c + R"(,"D-D":{"version":"4"} "E-E":{}}})",
+         {"A-A", "C-C", "D-D"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        test::TempDir game;
-        const std::string path = manifestPath(game.path());
+        fs::remove_all(folder + "/BepInEx");
+        const std::string path = manifestPath(folder);
         test::writeText(path, c.text);
-        Manifest m = loadManifest(game.path());
-        std::vector<std::string> names;
-        for (const auto& [name, pkg] : m.Packages) names.push_back(name);
-        EXPECT_EQ(names, c.kept);
-        m.Packages["N-N"].Version = "1";
-        ASSERT_TRUE(saveManifest(game.path(), m));
-        ASSERT_TRUE(saveManifest(game.path(), m));
-        std::vector<std::string> copies;
-        for (const auto& e : fs::directory_iterator(game / "BepInEx"))
-            if (e.path().filename() != "dravna.json") copies.push_back(e.path().filename().string());
-        ASSERT_EQ(copies.size(), 1u);
-        EXPECT_TRUE(copies[0].starts_with("dravna.json.damaged-")) << copies[0];
-        EXPECT_EQ(test::readText(game / ("BepInEx/" + copies[0])), c.text);
-        EXPECT_EQ(loadManifest(game.path()).Packages.size(), c.kept.size() + 1);
-        // A later damage never overwrites the earlier copy.
+        const Manifest m = loadManifest(folder);
+        ASSERT_EQ(namesOf(m), c.kept);
+        // What survives reads exactly as it does from the whole file.
+        for (const auto& [name, pkg] : m.Packages) {
+            if (!intact.Packages.contains(name)) continue;
+            EXPECT_EQ(encodeJson(pkg), encodeJson(intact.Packages.at(name))) << name;
+        }
+
+        const auto installed = app.Install("g", "Ns-N");
+        ASSERT_TRUE(installed) << installed.error().message();
+        Manifest saved;
+        ASSERT_TRUE(decodeJson(test::readText(path), saved));
+        std::vector<std::string> expected = c.kept;
+        expected.push_back("Ns-N");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(namesOf(saved), expected);
+        for (const auto& name : c.kept) EXPECT_EQ(encodeJson(saved.Packages.at(name)), encodeJson(m.Packages.at(name)));
+        auto kept = copies();
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(test::readText(folder + "/BepInEx/" + kept[0]), c.text);
+
+        // A later damage gets a copy of its own and never overwrites the first.
         test::writeText(path, "{");
-        ASSERT_TRUE(saveManifest(game.path(), m));
-        EXPECT_EQ(test::readText(game / ("BepInEx/" + copies[0])), c.text);
-        EXPECT_EQ(std::distance(fs::directory_iterator(game / "BepInEx"), fs::directory_iterator()), 3);
+        ASSERT_TRUE(saveManifest(folder, saved));
+        EXPECT_EQ(test::readText(folder + "/BepInEx/" + kept[0]), c.text);
+        EXPECT_EQ(copies().size(), 2u);
+        EXPECT_EQ(namesOf(loadManifest(folder)), expected);
     }
 }
 

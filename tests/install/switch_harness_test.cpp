@@ -148,6 +148,25 @@ TEST_F(SwitchHarnessTest, OffAndOnRenameExactlyTheListedFilesOnce) {
     EXPECT_EQ(session->finish(), 0);
 }
 
+// A "<file>.old" that is already there is not ours to replace: the player's
+// own copy, or a file another package ships. Nothing is renamed then.
+TEST_F(SwitchHarnessTest, SwitchingOffNeverReplacesAFileAlreadyNamedOld) {
+    start();
+    ASSERT_EQ(call("Install", R"(["g","Ns-Mod"])"), R"("result":["Loader-Pack","Ns-Lib","Ns-Mod"])");
+    writeText(folder + "/BepInEx/plugins/Ns-Mod/Mod.dll.old", "the player's copy");
+    const std::string manifest = readText(manifestPath(folder));
+    EXPECT_EQ(setEnabled("Ns-Mod", false),
+              R"("error":"не удалось выключить мод: уже есть файл BepInEx/plugins/Ns-Mod/Mod.dll.old — уберите его")");
+    EXPECT_EQ(file("BepInEx/plugins/Ns-Mod/Mod.dll"), "mod 1.0.0");
+    EXPECT_EQ(file("BepInEx/plugins/Ns-Mod/Mod.dll.old"), "the player's copy");
+    EXPECT_EQ(readText(manifestPath(folder)), manifest);
+    EXPECT_NE(call("GameState", R"(["g"])").find(R"("disabled":[],)"), std::string::npos);
+
+    fs::remove(folder + "/BepInEx/plugins/Ns-Mod/Mod.dll.old");
+    EXPECT_EQ(setEnabled("Ns-Mod", false), R"("result":null)");
+    EXPECT_EQ(files("BepInEx/plugins/Ns-Mod"), kOff);
+}
+
 TEST_F(SwitchHarnessTest, RefusalsLeaveFilesAndManifestAlone) {
     repo.add({"Ns", "Slow", "1.0.0", {}, zipBytes({{"plugins/Slow.dll", "slow"}})});
     start();

@@ -32,7 +32,8 @@ def check_no_display(program, home, catalogue, display):
     env = home.environment(display, catalogue)
     del env["DISPLAY"]
     r = subprocess.run([program], env=env, capture_output=True, text=True, timeout=60)
-    assert r.returncode == 0, f"status {r.returncode} without a display"
+    # A failed start is a failure for whatever started the program too.
+    assert r.returncode == 1, f"status {r.returncode} without a display"
     lines = r.stderr.splitlines()
     assert len(lines) == 1 and lines[0].startswith("Error: "), f"expected one Error line, got {r.stderr!r}"
     print("no display:", lines[0])
@@ -169,6 +170,9 @@ def check_web_process_crash(program, display):
     try:
         program_process = start(program, home.environment(display, catalogue))
         wait_for("the window to be shown", lambda: display.visible_window("Дравна"), STARTUP_PATIENCE)
+        # Before the first paint a dying web process is a failed start, not a crash.
+        shot = os.path.join(home.runtime, "crash-before.png")
+        wait_for("the page to be painted", lambda: painted(display.screenshot(shot)), 60)
         web = [p for p in process_tree(program_process.pid) if read_comm(p).startswith("WebKitWebProces")]
         assert web, "no WebKitWebProcess under the program"
         os.kill(web[0], signal.SIGKILL)

@@ -5,6 +5,7 @@ import {
   controlOf,
   editKey,
   flagsOf,
+  rangeText,
   rowsOf,
   sliderOf,
   sliderText,
@@ -70,9 +71,11 @@ function Control({ section, entry, value, onEdit }: EntryProps) {
     }
     case 'number': {
       const slider = sliderOf(entry);
+      const range = rangeText(entry);
       return (
         <div class="cfg-num">
           <input class="cfg-in" type="text" inputMode="decimal" aria-label={label} value={value} onInput={(e) => set(e.currentTarget.value)} />
+          {range && <span class="cfg-type">{range}</span>}
           {slider && (
             <input
               type="range"

@@ -21,7 +21,11 @@ export function GameItem({ game, current, found, onSelect }: Props) {
       onClick={() => onSelect(game.id)}
     >
       <span class="game-tile">
-        {game.cover ? <img src={game.cover} alt="" /> : <span class="head">{firstChar(game.name)}</span>}
+        {game.cover ? (
+          <img src={game.cover} alt="" width={38} height={38} decoding="async" />
+        ) : (
+          <span class="head">{firstChar(game.name)}</span>
+        )}
       </span>
       <span class="game-text">
         <span class="game-name">{game.name}</span>

@@ -47,8 +47,8 @@ export function GamePage({ game }: { game: Game }) {
   const strays = useMemo(() => {
     if (tab !== 'installed') return [];
     const search = query.trim().toLowerCase();
-    return strayPackages(installed, mods).filter((pkg) => pkg.toLowerCase().includes(search));
-  }, [tab, query, installed, mods]);
+    return strayPackages(installed, mods, game).filter((pkg) => pkg.toLowerCase().includes(search));
+  }, [tab, query, installed, mods, game]);
   let list;
   if (loading) list = <Skeleton />;
   else if (error) list = <ErrorScreen text={error} onRetry={() => actions.selectGame(game.id)} />;
@@ -68,6 +68,7 @@ export function GamePage({ game }: { game: Game }) {
             onUpdate={actions.updateMod}
             onMore={actions.showMore}
             gameState={gameState}
+            game={game}
             onSwitch={actions.setPackageEnabled}
           />
         )}

@@ -7,7 +7,7 @@ import { ModCard } from './ModCard';
 const mod: Mod = { slug: 's', name: 'MoreCompany', author: 'a', pkg: 'Kovrik-MoreCompany', version: '1.0.0', desc: '', dlText: '1', rarity: 'common', lib: false };
 const update: Update = { name: 'Kovrik-MoreCompany', installed: '0.9.1', latest: '1.0.0', explicit: true };
 
-function card(installedVersion: string, upd: Update | undefined, busy = false, on = true) {
+function card(installedVersion: string, upd: Update | undefined, busy = false, on = true, switchable = true) {
   const root = document.createElement('div');
   const pressed: string[] = [];
   render(
@@ -22,6 +22,7 @@ function card(installedVersion: string, upd: Update | undefined, busy = false, o
       onInstall={() => pressed.push('install')}
       onUpdate={() => pressed.push('update')}
       on={on}
+      switchable={switchable}
       onSwitch={(_, next) => pressed.push(next ? 'switch on' : 'switch off')}
     />,
     root,
@@ -67,11 +68,8 @@ describe('mod card switch', () => {
     expect(pressed).toEqual([press]);
   });
 
-  it('is not there for the mod loader, which «Моды включены» switches', () => {
-    const root = document.createElement('div');
-    const loader = { ...mod, pkg: 'BepInEx-BepInExPack', name: 'BepInExPack' };
-    render(<ModCard mod={loader} installedVersion="5.4" update={undefined} busy={false} disabled={false} canInstall
-      onOpen={() => {}} onInstall={() => {}} onUpdate={() => {}} on onSwitch={() => {}} />, root);
+  it('is not there where the grid says the mod has none (the mod loader, which «Моды включены» switches)', () => {
+    const { root } = card('5.4', undefined, false, true, false);
     expect(root.querySelector('.badge')).not.toBeNull();
     expect(root.querySelector('[role="switch"]')).toBeNull();
   });
@@ -79,5 +77,23 @@ describe('mod card switch', () => {
   it('is not there for a mod that is not installed, and waits while the mod installs', () => {
     expect(card('', undefined).root.querySelector('[role="switch"]')).toBeNull();
     expect(card('1.0.0', undefined, true).root.querySelector<HTMLButtonElement>('[role="switch"]')?.disabled).toBe(true);
+  });
+});
+
+describe('mod card icon', () => {
+  // The slot's inside is 48 px: the page lays the card out before the icon comes,
+  // and a card off screen fetches and decodes its icon only when scrolled near.
+  it('carries its shown size, decodes apart and loads lazily', () => {
+    const root = document.createElement('div');
+    render(<ModCard mod={{ ...mod, icon: 'https://example.invalid/icon.png' }} installedVersion="" update={undefined} busy={false}
+      disabled={false} canInstall onOpen={() => {}} onInstall={() => {}} onUpdate={() => {}} on switchable onSwitch={() => {}} />, root);
+    const img = root.querySelector('.slot img');
+    expect(img && ['width', 'height', 'decoding', 'loading'].map((a) => img.getAttribute(a))).toEqual(['48', '48', 'async', 'lazy']);
+  });
+
+  it('gives way to the first letter when the catalogue has none', () => {
+    const { root } = card('', undefined);
+    expect(root.querySelector('.slot img')).toBeNull();
+    expect(root.querySelector('.slot .head')?.textContent).toBe('M');
   });
 });

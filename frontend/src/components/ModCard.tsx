@@ -1,5 +1,4 @@
 import type { Mod, Update } from '../types';
-import { isLoaderPackage } from '../lib/deps';
 import { cardTag, firstChar, rarityClass, rarityLabel } from '../lib/mods';
 import { Icon } from './Icon';
 import { PackageSwitch } from './PackageSwitch';
@@ -16,8 +15,10 @@ interface Props {
   onOpen: (mod: Mod) => void;
   onInstall: (mod: Mod) => void;
   onUpdate: (mod: Mod) => void;
-  // Whether the installed mod is switched on, and its switch.
+  // Whether the installed mod is switched on, whether it has a switch (the
+  // game's mod loader has none), and the switch.
   on: boolean;
+  switchable: boolean;
   onSwitch: (mod: Mod, on: boolean) => void;
 }
 
@@ -60,14 +61,20 @@ function StateControl({ mod, installedVersion, update, busy, disabled, canInstal
 }
 
 export function ModCard(props: Props) {
-  const { mod, onOpen, installedVersion, on, busy, disabled, onSwitch } = props;
+  const { mod, onOpen, installedVersion, on, switchable, busy, disabled, onSwitch } = props;
   const tag = cardTag(mod);
   const rarity = rarityLabel(mod.rarity);
   return (
     <div class={`card ${rarityClass(mod.rarity)}${installedVersion && !on ? ' off' : ''}`}>
       <button type="button" class="card-open" aria-label={`Подробнее о ${mod.name}`} onClick={() => onOpen(mod)} />
       <span class="slot">
-        {mod.icon ? <img src={mod.icon} alt="" loading="lazy" /> : <span class="head">{firstChar(mod.name)}</span>}
+        {/* The shown size (the slot's inside) lets the page lay the card out before the icon comes;
+            a card off screen fetches and decodes its icon only when scrolled near. */}
+        {mod.icon ? (
+          <img src={mod.icon} alt="" width={48} height={48} decoding="async" loading="lazy" />
+        ) : (
+          <span class="head">{firstChar(mod.name)}</span>
+        )}
         <span class="corner" />
       </span>
       <span class="card-body">
@@ -90,7 +97,7 @@ export function ModCard(props: Props) {
           )}
         </span>
       </span>
-      {installedVersion && !isLoaderPackage(mod.pkg) && (
+      {installedVersion && switchable && (
         <PackageSwitch mod={mod} on={on} disabled={busy || disabled} onSwitch={onSwitch} />
       )}
       <StateControl {...props} />

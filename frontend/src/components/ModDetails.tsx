@@ -1,7 +1,7 @@
 import { useEffect, useRef } from 'preact/hooks';
 import type { GameState, Mod } from '../types';
 import { longDate } from '../lib/dates';
-import { isDisabled, isLoaderPackage, modNames, neededBy } from '../lib/deps';
+import { isDisabled, modNames, neededBy } from '../lib/deps';
 import { dependencyList, rarityClass, rarityLabel } from '../lib/mods';
 import { useConfigs } from '../lib/configEditor';
 import { filesOf } from '../lib/configs';
@@ -9,7 +9,8 @@ import { useActions, usePage } from '../lib/page';
 import { useSelect } from '../lib/useStore';
 import { downloadsNoun } from '../lib/plural';
 import { modUrl } from '../lib/site';
-import { canInstall as installable, installedMap, pendingUpdates } from '../lib/state';
+import { isLoaderPackage } from '../lib/packages';
+import { canInstall as installable, installedMap, pendingUpdates, selectedGame } from '../lib/state';
 import { updateOf } from '../lib/updates';
 import { useReturnFocus } from '../lib/useReturnFocus';
 import { Icon } from './Icon';
@@ -25,7 +26,7 @@ function depState(gs: GameState | null, dep: string): string {
 }
 
 export function ModDetails({ mod, gameId }: { mod: Mod; gameId: string }) {
-  const [installedVersion, update, busy, canInstall, gameState, mods, held] = usePage(
+  const [installedVersion, update, busy, canInstall, gameState, mods, held, switchable] = usePage(
     (s) =>
       [
         installedMap(s)[mod.pkg] ?? '',
@@ -36,6 +37,7 @@ export function ModDetails({ mod, gameId }: { mod: Mod; gameId: string }) {
         s.mods,
         // Another mod installs: no switch meanwhile.
         s.installingPkg !== '' && s.installingPkg !== mod.pkg,
+        !isLoaderPackage(selectedGame(s), mod.pkg),
       ] as const,
   );
   const { closeDetails: onClose, install: onInstall, updateMod: onUpdate, uninstall: onRemove, openUrl: onOpenAddress } =
@@ -70,7 +72,7 @@ export function ModDetails({ mod, gameId }: { mod: Mod; gameId: string }) {
         </button>
         <div class="d-head">
           <span class="slot d-slot">
-            {mod.icon && <img src={mod.icon} alt="" />}
+            {mod.icon && <img src={mod.icon} alt="" width={76} height={76} decoding="async" />}
             <span class="corner" />
           </span>
           <div class="d-title">
@@ -118,7 +120,7 @@ export function ModDetails({ mod, gameId }: { mod: Mod; gameId: string }) {
                   Установлен · {installedVersion}
                 </span>
               )}
-              {!isLoaderPackage(mod.pkg) && (
+              {switchable && (
                 <PackageSwitch mod={mod} on={!isDisabled(gameState, mod.pkg)} disabled={busy || held} onSwitch={onSwitch} />
               )}
               {hasSettings && (

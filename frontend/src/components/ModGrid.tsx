@@ -1,7 +1,8 @@
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
-import type { GameState, Mod, Update } from '../types';
+import type { Game, GameState, Mod, Update } from '../types';
 import { isDisabled } from '../lib/deps';
 import { PAGE_SIZE } from '../lib/mods';
+import { isLoaderPackage } from '../lib/packages';
 import { updateOf } from '../lib/updates';
 import { gridWindow } from '../lib/virtual';
 import { ModCard } from './ModCard';
@@ -19,6 +20,8 @@ interface Props {
   onUpdate: (mod: Mod) => void;
   onMore: (total: number) => void;
   gameState: GameState | null;
+  // The game, whose mod loader gets no switch of its own.
+  game: Game | null;
   onSwitch: (mod: Mod, on: boolean) => void;
 }
 
@@ -110,6 +113,7 @@ export function ModGrid(props: Props) {
             onInstall={onInstall}
             onUpdate={onUpdate}
             on={!isDisabled(props.gameState, m.pkg)}
+            switchable={!isLoaderPackage(props.game, m.pkg)}
             onSwitch={props.onSwitch}
           />
         ))}

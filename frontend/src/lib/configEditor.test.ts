@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { checkCall } from '../mock/methods';
 import { createConfigEditor, SAVED } from './configEditor';
 import { editKey, type ConfigDocument, type ConfigFileInfo } from './configs';
 
@@ -34,6 +35,7 @@ function setup(setConfig: (...a: any[]) => unknown) {
   const call = (<T,>(method: string, ...args: unknown[]): Promise<T> => {
     log.push({ method, args });
     try {
+      checkCall(method, args);
       return Promise.resolve(handlers[method](...args) as T);
     } catch (err) {
       return Promise.reject(err);

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { changesOf, controlOf, editKey, rowsOf, sliderOf, sliderText, toggleFlag, valueProblem, type ConfigDocument, type ConfigEntry } from './configs';
+import { changesOf, controlOf, editKey, rangeText, rowsOf, sliderOf, sliderText, toggleFlag, valueProblem, type ConfigDocument, type ConfigEntry } from './configs';
 
 function entry(type: string, more: Partial<ConfigEntry> = {}): ConfigEntry {
   return { key: 'Max Players', value: '', description: null, type, default: '', hasDefault: false, min: '', max: '', values: null, flags: false, ...more };
@@ -19,6 +19,13 @@ describe('controls', () => {
     expect(controlOf(entry('String'))).toBe('text');
     expect(controlOf(entry('KeyboardShortcut'))).toBe('text');
     expect(controlOf(entry(''))).toBe('text');
+  });
+
+  it('show a number field\'s range as the file gives it', () => {
+    expect(rangeText(entry('Int32', { min: '1', max: '50' }))).toBe('от 1 до 50');
+    expect(rangeText(entry('Single', { min: '0.1', max: '2.5' }))).toBe('от 0.1 до 2.5');
+    expect(rangeText(entry('Int32'))).toBe('');
+    expect(rangeText(entry('String', { min: '0', max: '1' }))).toBe('');
   });
 
   it('turn a slider position into a value of the step\'s digits', () => {

@@ -82,6 +82,11 @@ export function rangeOf(e: ConfigEntry): { min: number; max: number } | null {
   return own ? { min: Number(own[0]), max: Number(own[1]) } : null;
 }
 
+// The range the file gives, shown beside a number field.
+export function rangeText(e: ConfigEntry): string {
+  return isNumber(e) && e.min !== '' && e.max !== '' ? `от ${e.min} до ${e.max}` : '';
+}
+
 // A slider only for a range the file gives that a hand can cover: up to 200
 // whole steps, or any range of fractions (in hundredths).
 export function sliderOf(e: ConfigEntry): { min: number; max: number; step: number } | null {

@@ -6,9 +6,6 @@ import type { GameState, Mod } from '../types';
 
 const lower = (s: string) => s.toLowerCase();
 
-// The mod loader goes on and off with «Моды включены», never by its own switch.
-export const isLoaderPackage = (pkg: string) => lower(pkg).startsWith('bepinex-bepinexpack');
-
 export function isDisabled(gs: GameState | null, pkg: string): boolean {
   return (gs?.disabled ?? []).some((d) => lower(d) === lower(pkg));
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import type { Mod } from '../types';
-import { installedKey, isInstalled, packageLabel, strayPackages } from './packages';
+import type { Game, Mod } from '../types';
+import { installedKey, isInstalled, isLoaderPackage, packageLabel, strayPackages } from './packages';
 
 const installed = { 'Ns-Name': '1.0.0', 'Ns-Gone': '' };
 const mods = [{ pkg: 'Ns-Name', name: 'Имя' } as Mod];
@@ -25,6 +25,33 @@ describe('package lookups ignore letter case', () => {
   });
 });
 
+// Games as the native side lists them, each with its own loader package.
+const gameWith = (...ids: string[]): Game => ({
+  id: 'g',
+  name: 'G',
+  mods: 1,
+  supported: true,
+  modloaders: ids.map((id) => ({ id, root: 'BepInExPack' })),
+});
+const lethal = gameWith('BepInEx-BepInExPack');
+const valheim = gameWith('denikson-BepInExPack_Valheim');
+
+describe('the game\'s mod loader, by the names the game gives', () => {
+  it.each<[string, Game | null, string, boolean]>([
+    ['the loader', lethal, 'BepInEx-BepInExPack', true],
+    ['spelled in other letter case', lethal, 'bepinex-bepinexpack', true],
+    ['another name', valheim, 'denikson-BepInExPack_Valheim', true],
+    ['another name, other case', valheim, 'DENIKSON-bepinexpack_valheim', true],
+    ['another game\'s loader', valheim, 'BepInEx-BepInExPack', false],
+    ['a name that only begins like it', lethal, 'BepInEx-BepInExPack_Extras', false],
+    ['one of two loader packages', gameWith('A-Loader', 'B-Loader'), 'b-loader', true],
+    ['a game that names none', { ...lethal, modloaders: null }, 'BepInEx-BepInExPack', false],
+    ['no game chosen', null, 'BepInEx-BepInExPack', false],
+  ])('%s', (_, game, pkg, want) => {
+    expect(isLoaderPackage(game, pkg)).toBe(want);
+  });
+});
+
 describe('installed packages the catalogue does not list', () => {
   it.each<[string, Record<string, string>, string[]]>([
     ['none', { 'Ns-Name': '1.0.0' }, []],
@@ -33,6 +60,14 @@ describe('installed packages the catalogue does not list', () => {
     ['a versionless entry', { 'Ns-Name': '1', 'Ns-Gone': '' }, []],
     ['the mod loader', { 'BepInEx-BepInExPack': '5.4.2100', 'Other-Mod': '2' }, ['Other-Mod']],
   ])('%s', (_, map, want) => {
-    expect(strayPackages(map, mods)).toEqual(want);
+    expect(strayPackages(map, mods, lethal)).toEqual(want);
+  });
+
+  it.each<[string, Game, string[]]>([
+    ['Valheim: its own loader is no stray, the other one is', valheim, ['BepInEx-BepInExPack']],
+    ['Lethal Company: the other way round', lethal, ['denikson-bepinexpack_valheim']],
+  ])('%s', (_, game, want) => {
+    const map = { 'Ns-Name': '1', 'BepInEx-BepInExPack': '5.4.2100', 'denikson-bepinexpack_valheim': '5.4.2102' };
+    expect(strayPackages(map, mods, game)).toEqual(want);
   });
 });

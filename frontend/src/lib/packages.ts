@@ -1,5 +1,4 @@
-import type { Mod } from '../types';
-import { isLoaderPackage } from './deps';
+import type { Game, Mod } from '../types';
 
 // The manifest, the catalogue and a shared list may each spell a package in
 // another letter case; every lookup by package name goes through here.
@@ -24,11 +23,18 @@ export function packageLabel(mods: readonly Mod[], name: string): string {
   return findPackage(mods, name, (m) => m.pkg)?.name ?? name;
 }
 
+// Whether the package is one of the game's mod loader packages, which go on
+// and off with «Моды включены», never by a switch of their own. The game names
+// them: Valheim's loader is not the one Lethal Company has.
+export function isLoaderPackage(game: Game | null, pkg: string): boolean {
+  return findPackage(game?.modloaders ?? [], pkg, (l) => l.id) !== undefined;
+}
+
 // The installed packages that no catalogue mod stands for (another game's
 // mod from a code, one taken out of the catalogue): the installed tab shows
 // them as plain cards, so they can still be removed. The mod loader is no
 // such package: it goes on and off with «Моды включены», never away.
-export function strayPackages(installed: Record<string, string>, mods: readonly Mod[]): string[] {
+export function strayPackages(installed: Record<string, string>, mods: readonly Mod[], game: Game | null): string[] {
   const listed = new Set(mods.map((m) => m.pkg));
-  return Object.keys(installed).filter((name) => !!installed[name] && !listed.has(name) && !isLoaderPackage(name));
+  return Object.keys(installed).filter((name) => !!installed[name] && !listed.has(name) && !isLoaderPackage(game, name));
 }

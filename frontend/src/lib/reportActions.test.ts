@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { GameReport, GameState, LogProblem } from '../types';
 import { createReportActions, WATCH_POLLS } from './reportActions';
+import { checkCall } from '../mock/methods';
 import { initialState, type PageState } from './state';
 import { createStore } from './store';
 
@@ -21,6 +22,7 @@ function setup(handlers: Record<string, Handler>, clipboard?: { writeText(t: str
   const call = (<T,>(method: string, ...args: unknown[]): Promise<T> => {
     log.push({ method, args });
     try {
+      checkCall(method, args);
       return Promise.resolve((handlers[method]?.(...args) ?? null) as T);
     } catch (err) {
       return Promise.reject(err);
@@ -99,18 +101,25 @@ describe('the report notice', () => {
   });
 
   it('«Включить подробный журнал» sets WriteUnityLog through the config editor', async () => {
-    const t = setup({ GameReport: () => report(), SetConfig: () => null });
+    // As the method table takes it: four arguments, the last the time Config answered.
+    const setConfig = (...args: unknown[]) => {
+      if (args.length !== 4) throw new Error('неверные аргументы вызова SetConfig');
+      if (args[3] !== '1700000000') throw new Error('файл настроек изменился — откройте его заново');
+      return null;
+    };
+    const t = setup({ GameReport: () => report(), Config: () => ({ modified: '1700000000' }), SetConfig: setConfig });
     await t.open();
     await t.actions.enableUnityLog();
+    expect(t.log.find((c) => c.method === 'Config')?.args).toEqual(['lc', 'BepInEx/config/BepInEx.cfg']);
     expect(t.log.find((c) => c.method === 'SetConfig')?.args).toEqual([
-      'lc', 'BepInEx/config/BepInEx.cfg', [{ section: 'Logging.Disk', key: 'WriteUnityLog', value: 'true' }],
+      'lc', 'BepInEx/config/BepInEx.cfg', [{ section: 'Logging.Disk', key: 'WriteUnityLog', value: 'true' }], '1700000000',
     ]);
     expect(t.store.get().report?.report.unityLog).toBe(true);
     expect(t.messages[t.messages.length - 1]).toBe('Подробный журнал включён — он заработает со следующего запуска');
   });
 
   it('a refused edit says why and keeps the hint', async () => {
-    const t = setup({ GameReport: () => report(), SetConfig: () => { throw new Error('закройте игру, чтобы изменить настройки'); } });
+    const t = setup({ GameReport: () => report(), Config: () => ({ modified: '1' }), SetConfig: () => { throw new Error('закройте игру, чтобы изменить настройки'); } });
     await t.open();
     await t.actions.enableUnityLog();
     expect(t.messages[t.messages.length - 1]).toBe('Закройте игру, чтобы изменить настройки');

@@ -4,6 +4,7 @@
 import { createContext } from 'preact';
 import type { GameReport, GameState, Mod } from '../types';
 import type { CallFn } from './actions';
+import type { ConfigDocument } from './configs';
 import { failureText } from './failure';
 import type { MessageKind } from './messages';
 import { helpText, noticeKind, type ReportAction, type ReportContext } from './report';
@@ -28,6 +29,8 @@ export interface ReportDeps {
   clipboard?: { writeText(text: string): Promise<void> };
   now?: () => number;
 }
+
+const CORE_CONFIG = 'BepInEx/config/BepInEx.cfg';
 
 // How long a start is watched for the game's process to show up (polls of 8 s).
 export const WATCH_POLLS = 75;
@@ -128,14 +131,14 @@ export function createReportActions(d: ReportDeps) {
     }
   }
 
-  // One value of BepInEx.cfg, changed by the config editor's own operation.
+  // One value of BepInEx.cfg, changed by the config editor's own operations:
+  // SetConfig writes only over the file as Config last read it.
   async function enableUnityLog(): Promise<void> {
     const r = shown();
     if (!r) return;
     try {
-      await call('SetConfig', r.gameId, 'BepInEx/config/BepInEx.cfg', [
-        { section: 'Logging.Disk', key: 'WriteUnityLog', value: 'true' },
-      ]);
+      const { modified } = await call<ConfigDocument>('Config', r.gameId, CORE_CONFIG);
+      await call('SetConfig', r.gameId, CORE_CONFIG, [{ section: 'Logging.Disk', key: 'WriteUnityLog', value: 'true' }], modified);
     } catch (err) {
       d.showMessage(failureText(err), 'error');
       return;

@@ -129,7 +129,7 @@ export function installedMap(s: PageState): Record<string, string> {
 // libraries too, and the packages it does not know.
 export function installedCount(s: PageState): number {
   const installed = installedMap(s);
-  return s.mods.filter((m) => !!installed[m.pkg]).length + strayPackages(installed, s.mods).length;
+  return s.mods.filter((m) => !!installed[m.pkg]).length + strayPackages(installed, s.mods, selectedGame(s)).length;
 }
 
 export function canInstall(s: PageState): boolean {

@@ -33,7 +33,11 @@ export function installMock(win: Window & { __dravnaMock?: MockHandle }, options
     setTimeout(() => {
       world.handle(msg.method, msg.args).then(
         (value) => win.__dravna.resolve(msg.id, JSON.parse(JSON.stringify(value ?? null))),
-        (err: Error) => win.__dravna.reject(msg.id, err.message),
+        (err: Error) => {
+          // Only a page fault gets these: the browser checks fail on a console error.
+          if (/^(неверные аргументы вызова|неизвестная операция) /.test(err.message)) console.error(`${err.message}: ${text}`);
+          win.__dravna.reject(msg.id, err.message);
+        },
       );
     }, delay);
   }

@@ -2,8 +2,10 @@
 // installs with progress events and the browser offer.
 import type { Game, GameState, Mod } from '../types';
 import { unusedPackages } from '../lib/deps';
+import { isLoaderPackage } from '../lib/packages';
 import { coverArt, heroArt, iconArt, shotArt } from './art';
 import { createConfigFiles } from './configs';
+import { checkCall } from './methods';
 import { mockReport } from './report';
 
 export interface MockOptions {
@@ -18,6 +20,7 @@ export interface MockOptions {
   big?: { mods: number; installed: number }; // adds a found game with this many mods, so many installed
   empty?: 'games' | 'mods'; // Games, or every game's Mods, answer an empty list
   firstName?: string; // the first game's name, for long names
+  valheim?: boolean; // Valheim is found too: its own loader, listed in its catalogue, and a mod with a library
 }
 
 type Emit = (event: string, data: unknown) => void;
@@ -35,6 +38,13 @@ interface Folder {
 }
 
 const PACK = 'BepInEx-BepInExPack';
+// The games whose mod loader has a name of its own: package, root folder, release.
+type Loader = [string, string, string];
+const LOADERS: Record<string, Loader> = {
+  valheim: ['denikson-BepInExPack_Valheim', 'BepInExPack_Valheim', '5.4.2202'],
+  'risk-of-rain-2': ['bbepis-BepInExPack', 'BepInExPack', '5.4.2121'],
+};
+const loaderOf = (id: string): Loader => LOADERS[id] ?? [PACK, 'BepInExPack', '5.4.2100'];
 export const MOCK_PROFILE_KEY = '0196de8b-396d-de01-5f61-6e729bce98af';
 
 const GAMES: Array<[string, string, string, number, boolean, string]> = [
@@ -75,11 +85,13 @@ function dlText(n: number): string {
 
 function makeMods(game: string, hue: number, count: number): Mod[] {
   const mods: Mod[] = [];
+  const [loader, , loaderVersion] = loaderOf(game);
+  const loaderDep = `${loader}-${loaderVersion}`;
   for (let i = 0; i < count; i++) {
     const name = NAMES[i % NAMES.length] + TAILS[(i * 5 + Math.floor(i / NAMES.length)) % TAILS.length] + (i >= NAMES.length * 3 ? ` ${Math.floor(i / 14)}` : '');
     const author = AUTHORS[i % AUTHORS.length];
     const dl = Math.round(4_800_000 / (i + 1.3));
-    const deps = [`${PACK}-5.4.2100`];
+    const deps = [loaderDep];
     if (i % 3 === 0) deps.push(`${LIBS[i % LIBS.length][0]}-1.${i % 7}.0`);
     if (i % 4 === 1) deps.push(`${LIBS[(i + 1) % LIBS.length][0]}-2.0.${i % 5}`);
     mods.push({
@@ -115,10 +127,32 @@ function makeMods(game: string, hue: number, count: number): Mod[] {
       rarity: 'common',
       lib: true,
       tags: ['Библиотеки'],
-      deps: [`${PACK}-5.4.2100`],
+      deps: [loaderDep],
       updated: '2025-02-11T09:00:00Z',
       shots: null,
     });
+  // A loader of a name of its own is listed, as the repository lists it; it takes a generated mod's place.
+  if (LOADERS[game]) {
+    const root = loaderOf(game)[1];
+    mods.splice(count - 1, 1);
+    mods.push({
+      slug: `${game}-loader`,
+      name: root,
+      author: loader.split('-')[0],
+      pkg: loader,
+      version: loaderVersion,
+      desc: 'Загрузчик модов BepInEx, собранный для этой игры.',
+      icon: iconArt(hue + 90, 3),
+      dl: 9_000_000,
+      dlText: '9,0 млн',
+      rarity: 'common',
+      lib: true,
+      tags: ['Библиотеки'],
+      deps: [],
+      updated: '2025-01-20T09:00:00Z',
+      shots: null,
+    });
+  }
   return mods;
 }
 
@@ -144,6 +178,7 @@ export function createWorld(options: MockOptions, emit: Emit) {
     exe: [`${name.replace(/\W/g, '')}.exe`],
     loader: 'bepinex',
     supported,
+    modloaders: [{ id: loaderOf(id)[0], root: loaderOf(id)[1] }],
   }));
   if (opt.firstName) games[0].name = opt.firstName;
   const mods: Record<string, Mod[]> = {};
@@ -182,6 +217,19 @@ export function createWorld(options: MockOptions, emit: Emit) {
       proton: 'first-run',
     },
   };
+
+  // A game whose loader has a name of its own, found with it installed.
+  if (opt.valheim) {
+    const [loader, , version] = loaderOf('valheim');
+    folders.valheim = {
+      path: 'C:\\Program Files (x86)\\Steam\\steamapps\\common\\Valheim',
+      manual: false,
+      bepinex: true,
+      modsEnabled: true,
+      installed: { [loader]: version, 'Kovrik-MoreCompany': mods.valheim[0].version, 'Mirelle-ShipLib': '1.4.0' },
+      explicit: { [loader]: false, 'Kovrik-MoreCompany': true, 'Mirelle-ShipLib': false },
+    };
+  }
 
   // A catalogue of thousands of mods with hundreds installed, for the speed measures.
   if (opt.big) {
@@ -235,10 +283,10 @@ export function createWorld(options: MockOptions, emit: Emit) {
   for (const [id, f] of Object.entries(folders))
     if (f) f.deps = Object.fromEntries(Object.keys(f.installed).map((p) => [p, depsOf(id, p)]));
   function setPackageEnabled(id: string, pkg: string, on: boolean) {
-    find(id);
+    const g = find(id);
     const f = folderOf(id);
     if (!(pkg in f.installed)) throw new Error('мод не установлен через Дравну');
-    if (pkg.toLowerCase() === PACK.toLowerCase()) throw new Error('Загрузчик модов включается и выключается переключателем «Моды включены»');
+    if (isLoaderPackage(g, pkg)) throw new Error('Загрузчик модов включается и выключается переключателем «Моды включены»');
     f.disabled = (f.disabled ?? []).filter((p) => p !== pkg).concat(on ? [] : [pkg]);
     return null;
   }
@@ -249,7 +297,8 @@ export function createWorld(options: MockOptions, emit: Emit) {
 
   // The repository's newest release of a package, as the catalogue shows it.
   function latest(id: string, pkg: string): string | undefined {
-    if (pkg === PACK) return '5.4.2100';
+    const [loader, , version] = loaderOf(id);
+    if (pkg === loader) return version;
     return mods[id]?.find((m) => m.pkg.toLowerCase() === pkg.toLowerCase())?.version;
   }
 
@@ -341,10 +390,10 @@ export function createWorld(options: MockOptions, emit: Emit) {
         .map(([name, version]) => ({ name, installed: version, latest: latest(id, name), explicit: !!f.explicit[name] }));
     },
     Uninstall: (id: string, pkg: string) => {
-      find(id);
+      const g = find(id);
       const f = folderOf(id);
       if (!(pkg in f.installed)) throw new Error('мод не установлен через Дравну');
-      if (pkg.toLowerCase() === PACK.toLowerCase())
+      if (isLoaderPackage(g, pkg))
         throw new Error('BepInEx нужен всем модам — чтобы играть без модов, выключите их переключателем');
       delete f.installed[pkg];
       delete f.explicit[pkg];
@@ -353,8 +402,8 @@ export function createWorld(options: MockOptions, emit: Emit) {
     },
     SetPackageEnabled: setPackageEnabled,
     Unused: (id: string) => {
-      find(id);
-      return folders[id] ? unusedPackages(gameState(id), (n) => n.toLowerCase() === PACK.toLowerCase()) : [];
+      const g = find(id);
+      return folders[id] ? unusedPackages(gameState(id), (n) => isLoaderPackage(g, n)) : [];
     },
     SetModsEnabled: (id: string, on: boolean) => {
       find(id);
@@ -432,6 +481,7 @@ export function createWorld(options: MockOptions, emit: Emit) {
   return {
     configText: (path: string) => configs.text(path),
     async handle(method: string, args: unknown[]): Promise<unknown> {
+      checkCall(method, args);
       const h = handlers[method];
       if (!h) throw new Error(`неизвестная операция ${method}`);
       return h(...args);

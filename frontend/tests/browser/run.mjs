@@ -14,7 +14,7 @@ const DIST = join(ROOT, 'dist');
 const ARTIFACTS = join(ROOT, 'test-artifacts');
 const MOCK = join(ARTIFACTS, 'mock', 'mock.js');
 const SCRIPT_BUDGET = 89000;
-const STYLE_BUDGET = 25300;
+const STYLE_BUDGET = 25500;
 const ACCENT = 'rgb(184, 245, 61)';
 
 let passed = 0;
@@ -418,6 +418,27 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     assert(deps.length > 0 && deps.every((d) => d.includes(' · ') && !/bepinexpack/i.test(d)), `deps: ${deps}`);
     await page.waitForTimeout(400);
     await shot(page, `details-${tag}`);
+  });
+
+  // Cover images carry the size they are shown at, so the page lays out before they come; they decode
+  // apart from the main thread, and cards off screen load theirs only when scrolled near.
+  await check(`${tag}: cover images carry their shown size, decode apart, and cards load theirs lazily`, main, async ({ page }) => {
+    const images = (selector) =>
+      page.$$eval(selector, (list) =>
+        list.map((img) => ({
+          attrs: ['width', 'height', 'decoding', 'loading'].map((a) => img.getAttribute(a)).join(),
+          shown: `${img.clientWidth},${img.clientHeight}`,
+        })));
+    const cards = await images('.card .slot img');
+    assert(cards.length > 40, `card icons: ${cards.length}`);
+    for (const c of cards) assert(c.attrs === `${c.shown},async,lazy`, `card icon ${c.attrs} shown at ${c.shown}`);
+    const tiles = await images('.game-tile img');
+    assert(tiles.length > 0, 'game covers');
+    for (const t of tiles) assert(t.attrs === `${t.shown},async,`, `game cover ${t.attrs} shown at ${t.shown}`);
+    await page.getByRole('button', { name: 'Подробнее о LateEmotes', exact: true }).click();
+    await page.getByRole('dialog', { name: 'LateEmotes', exact: true }).waitFor();
+    const [panel] = await images('.d-slot img');
+    assert(panel && panel.attrs === `${panel.shown},async,`, `panel icon ${panel?.attrs} shown at ${panel?.shown}`);
   });
 
   await check(`${tag}: install with the offer: dialog, progress, message, then the browser download`, main, async ({ page }) => {
@@ -848,6 +869,26 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
     assert(removed.join() === 'Mirelle-SilentVision,Kovrik-ConfigSync', `removed: ${removed}`);
   });
 
+  // Valheim's loader is denikson-BepInExPack_Valheim: the game's own list names it, not a fixed name.
+  const valheim = { size, options: { offer: false, valheim: true } };
+  await check(`${tag}: the loader of a game whose loader has a name of its own has no switch and is no stray`, valheim, async ({ page: p }) => {
+    await p.locator('.game', { hasText: 'Valheim' }).click();
+    await p.waitForFunction(() => document.querySelector('.hero-title')?.textContent === 'Valheim' && document.querySelectorAll('.card').length > 0);
+    await p.getByRole('tab', { name: /Установлено/ }).click();
+    const names = await p.locator('.card .card-name').allTextContents();
+    assert(names.slice().sort().join() === 'BepInExPack_Valheim,MoreCompany,ShipLib', `cards: ${names}`);
+    assert((await p.locator('.card.plain').count()) === 0, 'the loader is shown as a package the catalogue lacks');
+    const count = await p.locator('.tab.cur .tab-n').textContent();
+    assert(Number(count) === names.length, `count ${count}, cards ${names}`);
+    const switches = await p.locator('.card [role="switch"]').evaluateAll((els) => els.map((e) => e.getAttribute('aria-label')));
+    assert(switches.sort().join() === 'Включён: MoreCompany,Включён: ShipLib', `switches: ${switches}`);
+    await p.getByRole('button', { name: 'Подробнее о BepInExPack_Valheim', exact: true }).click();
+    const panel = p.getByRole('dialog', { name: 'BepInExPack_Valheim', exact: true });
+    await panel.getByText(/Установлен ·/).waitFor();
+    assert((await panel.getByRole('switch').count()) === 0, 'a switch in the loader\'s details');
+    await shot(p, `loader-own-name-${tag}`);
+  });
+
   const broken = { size, options: { offer: false, stepMs: 60, failInstall: 'Kovrik-MoreCompany' } };
   await check(`${tag}: a failed update does not stop the run, and the end names it`, broken, async ({ page: p }) => {
     await p.waitForFunction(() => document.querySelectorAll('.card').length === 60, null, { timeout: 10000 });
@@ -950,12 +991,54 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
       assert(copied.includes(part), `the help text lacks «${part}»:\n${copied}`);
     assert(!copied.includes('Program Files'), 'the game folder is in the help text');
 
+    // The offer changes the one value in BepInEx.cfg, through Config's time and SetConfig.
+    const core = 'BepInEx/config/BepInEx.cfg';
+    const coreBefore = await p.evaluate((f) => window.__dravnaMock.configText(f), core);
+    await notice.getByRole('button', { name: 'Включить подробный журнал' }).click();
+    await toastText(p, 'Подробный журнал включён — он заработает со следующего запуска');
+    const coreAfter = await p.evaluate((f) => window.__dravnaMock.configText(f), core);
+    assert(coreAfter === coreBefore.replace('WriteUnityLog = false\r\n', 'WriteUnityLog = true\r\n') && coreAfter !== coreBefore,
+      `BepInEx.cfg after the offer:\n${coreAfter}`);
+    assert((await notice.getByRole('button', { name: 'Включить подробный журнал' }).count()) === 0, 'the offer stays after it was taken');
+
     await notice.getByRole('button', { name: 'Скрыть' }).click();
     await notice.waitFor({ state: 'detached' });
   });
 }
 
 const cfgPage = { size: { width: 1280, height: 820 }, options: {} };
+await check('window script: the browser\'s context menu opens only in text fields', cfgPage, async ({ page: p }) => {
+  await p.evaluate(WINDOW_SCRIPT);
+  // Whether a right click on each element keeps the browser's menu.
+  const kept = await p.evaluate(() => {
+    const made = {
+      text: Object.assign(document.createElement('input'), { type: 'text' }),
+      search: Object.assign(document.createElement('input'), { type: 'search' }),
+      password: Object.assign(document.createElement('input'), { type: 'password' }),
+      number: Object.assign(document.createElement('input'), { type: 'number' }),
+      checkbox: Object.assign(document.createElement('input'), { type: 'checkbox' }),
+      range: Object.assign(document.createElement('input'), { type: 'range' }),
+      textarea: document.createElement('textarea'),
+      editable: Object.assign(document.createElement('div'), { contentEditable: 'true' }),
+      insideEditable: document.createElement('b'),
+      button: document.createElement('button'),
+      plain: document.createElement('p'),
+    };
+    made.editable.append(made.insideEditable);
+    document.body.append(...Object.values(made).filter((el) => el !== made.insideEditable));
+    const out = {};
+    for (const [name, el] of Object.entries(made))
+      out[name] = el.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, button: 2 }));
+    out.card = document.querySelector('.card').dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true }));
+    return out;
+  });
+  const expected = {
+    text: true, search: true, password: true, number: true, checkbox: false, range: false, textarea: true,
+    editable: true, insideEditable: true, button: false, plain: false, card: false,
+  };
+  assert(JSON.stringify(kept) === JSON.stringify(expected), `menu kept: ${JSON.stringify(kept)}`);
+});
+
 await check('settings: a switch, a number and an enum are saved, and the file changes only there', cfgPage, async ({ page: p }) => {
   const file = 'BepInEx/config/me.kovrik.morecompany.cfg';
   const before = await p.evaluate((f) => window.__dravnaMock.configText(f), file);
@@ -969,6 +1052,8 @@ await check('settings: a switch, a number and an enum are saved, and the file ch
 
   await editor.getByRole('switch', { name: 'Cosmetics' }).click();
   const players = editor.getByRole('textbox', { name: 'Max Players', exact: true });
+  const range = await editor.locator('.cfg-entry', { hasText: 'Max Players' }).locator('.cfg-num .cfg-type').textContent();
+  assert(range === 'от 1 до 50', `the number field's range: ${range}`);
   await players.fill('60');
   const bad = await editor.locator('.cfg-bad').textContent();
   assert(bad === 'Нужно целое число от 1 до 50', `range hint: ${bad}`);

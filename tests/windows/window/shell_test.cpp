@@ -123,11 +123,13 @@ TEST_F(ShellTest, StaysHiddenUntilThePagePaintedThenShowsCentredAtItsSize) {
         const std::map<std::string, BOOL> settings = {
             {"IsScriptEnabled", TRUE},        {"IsWebMessageEnabled", TRUE},
             {"IsStatusBarEnabled", FALSE},    {"AreDevToolsEnabled", FALSE},
-            {"AreDefaultContextMenusEnabled", FALSE}, {"AreHostObjectsAllowed", FALSE},
+            // The window script keeps the menu to text fields.
+            {"AreDefaultContextMenusEnabled", TRUE}, {"AreHostObjectsAllowed", FALSE},
             {"IsZoomControlEnabled", FALSE},  {"IsBuiltInErrorPageEnabled", TRUE},
             {"AreBrowserAcceleratorKeysEnabled", FALSE}, {"IsSwipeNavigationEnabled", FALSE},
+            {"IsPinchZoomEnabled", FALSE},
         };
-        EXPECT_EQ(rec.settings, settings) << "pinch zoom keeps its default";
+        EXPECT_EQ(rec.settings, settings);
     });
     ASSERT_TRUE(status) << status.error().message();
     EXPECT_EQ(*status, 0);
@@ -429,6 +431,8 @@ TEST_F(ShellTest, ClosingDuringALongCallHidesTheWindowUntilTheCallEnds) {
         release();
         EXPECT_TRUE(waitFor([&] { return responded.load(); }, seconds(20))) << "the catalogue never answered";
         EXPECT_TRUE(waitFor([&] { return window() == nullptr; }, seconds(20))) << "the run did not end after the call";
+        // The call's answer still reached the page before the window went away.
+        EXPECT_FALSE(runtime->record.scriptsContaining("(9,").empty()) << "the held call's answer was lost";
     });
     ASSERT_TRUE(status) << status.error().message();
     EXPECT_EQ(*status, 0);

@@ -328,10 +328,21 @@ describe('updates the repository\'s version order allows', () => {
     expect(pendingUpdates(s)).toHaveLength(n);
   });
 
-  it('counts every installed package on «Установлено», those the catalogue lacks too', () => {
-    const installed = { 'A-B': '1', 'Other-Mod': '2', 'Gone-X': '', 'BepInEx-BepInExPack': '5.4.2100' };
-    const s = { ...initialState(), ...ready, mods: [mod('A-B'), mod('C-D')], gameState: found(installed) };
-    expect(installedCount(s)).toBe(2);
+  // Counted as the tab shows them: the catalogue's cards, then plain cards for
+  // what it lacks; the game's own loader is neither, unless the catalogue lists it.
+  const LETHAL = 'BepInEx-BepInExPack';
+  const VALHEIM = 'denikson-BepInExPack_Valheim';
+  it.each<[string, string, Record<string, string>, string[], number]>([
+    ['the catalogue lacks some', LETHAL, { 'A-B': '1', 'Other-Mod': '2', 'Gone-X': '', [LETHAL]: '5.4.2100' }, [], 2],
+    ['a loader of another name, spelled otherwise', VALHEIM, { 'A-B': '1', 'denikson-bepinexpack_valheim': '5.4.2102' }, [], 1],
+    // Another game's loader in this folder is a package like any other: the player may remove it.
+    ['another game\'s loader', VALHEIM, { 'A-B': '1', [VALHEIM]: '5.4.2102', [LETHAL]: '5.4.2100' }, [], 2],
+    ['the loader in the catalogue: its card', VALHEIM, { 'A-B': '1', [VALHEIM]: '5.4.2102' }, [VALHEIM], 2],
+  ])('counts on «Установлено»: %s', (_, loader, installed, listed, n) => {
+    const games = [{ ...game('g1'), modloaders: [{ id: loader, root: 'BepInExPack' }] }];
+    const mods = [mod('A-B'), mod('C-D'), ...listed.map(mod)];
+    const s = { ...initialState(), ...ready, games, mods, gameState: found(installed) };
+    expect(installedCount(s)).toBe(n);
   });
 });
 

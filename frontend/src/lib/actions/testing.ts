@@ -2,6 +2,7 @@ import type { Game, GameState, Mod } from '../../types';
 import { initialState, type PageState } from '../state';
 import { createStore } from '../store';
 import { createActions } from '.';
+import { checkCall } from '../../mock/methods';
 
 // The procedures' tests share one native side whose answers each test chooses.
 export interface Deferred<T = unknown> {
@@ -32,8 +33,9 @@ export function setup(
   const call = (<T,>(method: string, ...args: unknown[]): Promise<T> => {
     log.push({ method, args });
     const h = handlers[method];
-    if (!h) return Promise.resolve(null as T);
     try {
+      checkCall(method, args);
+      if (!h) return Promise.resolve(null as T);
       return Promise.resolve(h(...args) as T);
     } catch (err) {
       return Promise.reject(err);
