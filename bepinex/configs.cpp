@@ -28,7 +28,7 @@ bool endsWithCfg(std::string_view name) { return name.size() > 4 && lowerAscii(n
 
 bool isCore(std::string_view rel) { return lowerAscii(rel) == lowerAscii(kCoreConfig); }
 
-std::string fileStem(std::string_view rel) {
+std::string cfgStem(std::string_view rel) {
     const size_t slash = rel.rfind('/');
     const std::string_view name = rel.substr(slash + 1);
     return std::string(name.substr(0, name.size() - 4));
@@ -36,7 +36,7 @@ std::string fileStem(std::string_view rel) {
 
 std::string titleOf(std::string_view rel, const CfgFile& header) {
     if (isCore(rel)) return "Настройки BepInEx";
-    return header.plugin.empty() ? fileStem(rel) : header.plugin;
+    return header.plugin.empty() ? cfgStem(rel) : header.plugin;
 }
 
 // Letters and digits only, lower case: "Aurora Tweaks" and "AuroraTweaks" meet.
@@ -65,7 +65,7 @@ std::string ownerOf(std::string_view rel, const CfgFile& header, const Manifest&
     for (const auto& [name, pkg] : manifest.Packages)
         for (const auto& file : pkg.Files)
             if (lowerAscii(file) == lowerAscii(rel)) return name;
-    const std::string stem = fileStem(rel);
+    const std::string stem = cfgStem(rel);
     const std::vector<std::string> names{squashed(header.plugin), squashed(header.guid), squashed(lastDotPart(header.guid)),
                                          squashed(stem), squashed(lastDotPart(stem))};
     for (const auto& [name, pkg] : manifest.Packages) {

@@ -62,3 +62,6 @@ add_custom_command(
 
 dravna_layer(dravna-page SOURCES page/*.cpp LINK dravna-application)
 target_sources(dravna-page PRIVATE ${DRAVNA_GENERATED}/page_files.cpp ${DRAVNA_GENERATED}/shell_files.cpp)
+# Each generated file names its arrays alike; they compile on their own.
+set_source_files_properties(${DRAVNA_GENERATED}/page_files.cpp ${DRAVNA_GENERATED}/shell_files.cpp
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

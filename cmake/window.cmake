@@ -22,6 +22,7 @@ target_link_libraries(bench-startup-floor PRIVATE PkgConfig::GTK3 PkgConfig::WEB
 find_package(GTest REQUIRED)
 file(GLOB DRAVNA_SHELL_TESTS CONFIGURE_DEPENDS tests/shell/*.cpp)
 add_executable(test-shell ${DRAVNA_SHELL_TESTS})
+set_target_properties(test-shell PROPERTIES UNITY_BUILD ON)
 target_link_libraries(test-shell PRIVATE dravna-gtk dravna-test-support GTest::gtest_main)
 
 # The folder, open and save pickers really shown under Xvfb (tests/shell/dialogs).

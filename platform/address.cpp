@@ -1,5 +1,7 @@
 #include "platform/address.h"
 
+#include "base/text.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -16,18 +18,10 @@ constexpr std::array<std::string_view, 7> kRefusedSchemes = {"javascript", "vbsc
 bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-std::string lowered(std::string_view s) {
-    std::string out(s);
-    std::ranges::transform(out, out.begin(), lower);
-    return out;
-}
-
 // A host in lower case but for its escapes, whose hex digits are upper case as
 // the ones encoded() writes, so a normalised address normalises to itself.
 std::string normalHost(std::string_view host) {
-    std::string out = lowered(host);
+    std::string out = lowerAscii(host);
     for (size_t i = 0; i + 2 < out.size(); ++i) {
         if (out[i] != '%') continue;
         for (size_t j = i + 1; j <= i + 2; ++j)
@@ -160,7 +154,7 @@ Result<std::string> checkAddress(std::string_view address) {
     auto schemeText = schemeOf(address);
     if (!schemeText) return fail(schemeText.error());
     if (schemeText->empty()) return fail("у адреса нет схемы");
-    const std::string scheme = lowered(*schemeText);
+    const std::string scheme = lowerAscii(*schemeText);
     if (std::ranges::find(kRefusedSchemes, scheme) != kRefusedSchemes.end())
         return fail("схема " + scheme + " не разрешена");
 

@@ -1,5 +1,7 @@
 #include "platform/proxy_rules.h"
 
+#include "base/text.h"
+
 #include <vector>
 
 namespace dravna {
@@ -20,8 +22,6 @@ std::vector<std::string_view> entries(std::string_view list) {
     return out;
 }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // "*" stands for any run of characters; the rest compares without case.
 bool matches(std::string_view pattern, std::string_view text) {
     if (pattern.empty()) return text.empty();
@@ -30,7 +30,7 @@ bool matches(std::string_view pattern, std::string_view text) {
             if (matches(pattern.substr(1), text.substr(skip))) return true;
         return false;
     }
-    return !text.empty() && lower(pattern.front()) == lower(text.front()) && matches(pattern.substr(1), text.substr(1));
+    return !text.empty() && lowerAscii(pattern.front()) == lowerAscii(text.front()) && matches(pattern.substr(1), text.substr(1));
 }
 
 }  // namespace

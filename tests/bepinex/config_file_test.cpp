@@ -14,8 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string sample() { return test::readText(test::fixture("bepinex/sample.cfg")); }
-
 std::string withLf(std::string s) {
     for (size_t at = s.find("\r\n"); at != std::string::npos; at = s.find("\r\n", at)) s.erase(at, 1);
     return s;
@@ -41,7 +39,7 @@ const CfgEntry& entry(const CfgFile& f, std::string_view section, std::string_vi
 }
 
 TEST(ConfigFile, ReadsTheSampleAsBepInExWroteIt) {
-    const CfgFile f = parseCfg(sample());
+    const CfgFile f = parseCfg(test::fixtureText("bepinex/sample.cfg"));
     EXPECT_EQ(f.plugin, "Aurora Tweaks");
     EXPECT_EQ(f.version, "1.4.2");
     EXPECT_EQ(f.guid, "com.example.auroratweaks");
@@ -112,7 +110,7 @@ struct EditCase {
 };
 
 std::vector<EditCase> editCases() {
-    const std::string s = sample();
+    const std::string s = test::fixtureText("bepinex/sample.cfg");
     const std::string longValue(200000, 'x');
     const std::string big = generated(40000);
     return {
@@ -181,7 +179,7 @@ TEST_F(ConfigEdits, EachEditChangesOnlyTheEditedValue) {
 
 // Sending every setting back as read changes nothing and writes nothing.
 TEST_F(ConfigEdits, RoundTripWithoutChangesWritesNothing) {
-    const std::string s = sample();
+    const std::string s = test::fixtureText("bepinex/sample.cfg");
     for (const std::string& text :
          {s, withLf(s), withBom(s), std::string("Loose = 1\n[A]\nX = 1\nX = 2\nY =\n"), generated(2000)}) {
         put(text);
@@ -203,7 +201,7 @@ TEST_F(ConfigEdits, RoundTripWithoutChangesWritesNothing) {
 }
 
 TEST_F(ConfigEdits, ChangingAValueBackRestoresTheFile) {
-    const std::string before = put(sample());
+    const std::string before = put(test::fixtureText("bepinex/sample.cfg"));
     auto doc = readConfig(game, rel);
     ASSERT_TRUE(doc);
     auto changed = changeConfig(game, rel, {{"General", "Greeting", "x"}, {"Audio", "Effects Volume", "1"}}, doc->Modified);

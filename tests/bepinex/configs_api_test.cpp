@@ -15,8 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string sample() { return test::readText(test::fixture("bepinex/sample.cfg")); }
-
 // False where the system makes no links (Wine without its symlink support).
 bool link(const fs::path& target, const fs::path& at) {
     std::error_code ec;
@@ -44,7 +42,7 @@ protected:
         test::writeText(temp / "data/Dravna/state.json", encodeJson(state));
         app.startup(&shell);
         ASSERT_TRUE(app.Games());
-        test::writeText(cfg, sample());
+        test::writeText(cfg, test::fixtureText("bepinex/sample.cfg"));
     }
 
     ConfigDocument open(const std::string& rel = "BepInEx/config/Aurora.cfg") {
@@ -102,7 +100,7 @@ TEST_F(ConfigsApi, ChangesGoThroughTheMethodTable) {
                              R"({"section":"Audio","key":"Effects Volume","value":"0.5"}], ")" + doc.Modified + R"("])";
     auto result = invoke(app, "SetConfig", *json::parse(args));
     ASSERT_TRUE(result) << result.error().message();
-    std::string expected = sample();
+    std::string expected = test::fixtureText("bepinex/sample.cfg");
     expected.replace(expected.find("Enabled = true"), 14, "Enabled = false");
     expected.replace(expected.find("Effects Volume = 0.65"), 21, "Effects Volume = 0.5");
     EXPECT_TRUE(test::readText(cfg) == expected);
@@ -174,7 +172,7 @@ TEST_F(ConfigsApi, RefusedWhileTheGameRuns) {
     auto r = app.SetConfig("g", "BepInEx/config/Aurora.cfg", {{"General", "Enabled", "false"}}, modified);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().message(), "закройте игру, чтобы изменить настройки");
-    EXPECT_TRUE(test::readText(cfg) == sample());
+    EXPECT_TRUE(test::readText(cfg) == test::fixtureText("bepinex/sample.cfg"));
     machine.processes.list = "";
     EXPECT_TRUE(app.SetConfig("g", "BepInEx/config/Aurora.cfg", {{"General", "Enabled", "false"}}, modified));
 }
@@ -182,7 +180,7 @@ TEST_F(ConfigsApi, RefusedWhileTheGameRuns) {
 TEST_F(ConfigsApi, RefusedWhenTheFileChangedSinceItWasRead) {
     const std::string modified = open().Modified;
     // BepInEx rewrote it meanwhile: an hour later by the clock of the file.
-    const std::string rewritten = sample() + "\r\n[Late]\r\nNew = 1\r\n";
+    const std::string rewritten = test::fixtureText("bepinex/sample.cfg") + "\r\n[Late]\r\nNew = 1\r\n";
     test::writeText(cfg, rewritten);
     test::setWriteTime(cfg, fs::last_write_time(cfg) + std::chrono::hours(1));
     auto r = app.SetConfig("g", "BepInEx/config/Aurora.cfg", {{"General", "Enabled", "false"}}, modified);

@@ -17,7 +17,7 @@ using test::readText;
 using test::TempDir;
 using test::writeText;
 
-const char* kGames =
+const char* kCatalogueGames =
     R"([{"id":"a","name":"A","supported":false},{"id":"b","name":"B","supported":true},)"
     R"({"id":"c","name":"C","supported":false},{"id":"d","name":"D","supported":true,"unknownKey":1}])";
 
@@ -27,7 +27,7 @@ struct CatalogueTest : ::testing::Test {
     test::RecordingShell shell;
     test::LoopbackServer server;
     std::atomic<int> hits{0};
-    std::string gamesBody = kGames;
+    std::string gamesBody = kCatalogueGames;
     int gamesStatus = 200;
 
     CatalogueTest() {
@@ -68,7 +68,7 @@ TEST_F(CatalogueTest, GamesPutsSupportedFirstStablyAndCachesTheExactBody) {
     auto games = app->Games();
     ASSERT_TRUE(games) << games.error().message();
     EXPECT_EQ(ids(*games), (std::vector<std::string>{"b", "d", "a", "c"}));
-    EXPECT_EQ(readText(cache("games.json")), kGames);
+    EXPECT_EQ(readText(cache("games.json")), kCatalogueGames);
     // The page gets only the record's keys.
     EXPECT_EQ(encodeJson(*games).find("unknownKey"), std::string::npos);
 }
@@ -119,7 +119,7 @@ TEST_F(CatalogueTest, NonOkStatusesAndBadBodiesFallBackAndAreNotCached) {
     auto fallback = app->Games();
     ASSERT_TRUE(fallback);
     EXPECT_EQ(fallback->size(), 4u);
-    EXPECT_EQ(readText(cache("games.json")), kGames);
+    EXPECT_EQ(readText(cache("games.json")), kCatalogueGames);
 
     // A cached copy that does not decode answers the JSON reader's error.
     writeText(cache("games.json"), "[{\"id\":");
@@ -171,7 +171,7 @@ TEST_F(CatalogueTest, NineRedirectsAreFollowedTheTenthFails) {
     auto app = makeApp();
     auto nine = httpGetBody(catalogueClient(), server.url() + "/r/8");
     ASSERT_TRUE(nine) << nine.error().message();
-    EXPECT_EQ(*nine, kGames);
+    EXPECT_EQ(*nine, kCatalogueGames);
     auto ten = httpGetBody(catalogueClient(), server.url() + "/r/9");
     ASSERT_FALSE(ten);
     EXPECT_EQ(ten.error().message(), "слишком много переадресаций");

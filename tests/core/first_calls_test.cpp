@@ -18,7 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::scaled;
 
-const char* kGames =
+const char* kFirstGames =
     R"([{"id":"a","name":"A","supported":false},{"id":"b","name":"B","supported":true},)"
     R"({"id":"d","name":"D","supported":true}])";
 
@@ -62,7 +62,7 @@ struct FirstCallsTest : ::testing::Test {
             count(req.path);
             gate.pass();
             res.status = gamesStatus;
-            if (gamesStatus == 200) res.set_content(kGames, "application/json");
+            if (gamesStatus == 200) res.set_content(kFirstGames, "application/json");
         });
         server.server().Get(R"(/api/mods/(.*)\.json)", [this](const httplib::Request& req, httplib::Response& res) {
             count(req.path);

@@ -20,7 +20,7 @@ using test::writeText;
 
 // lc: in Steam; rs: in Steam but not supported; two: not in Steam, two
 // executables; any: no executables; nosteam: no Steam id.
-const char* kGames =
+const char* kStateGames =
     R"([{"id":"lc","name":"Lethal Company","steamId":"1966720","steamFolder":"Lethal Company",)"
     R"("exe":["Lethal Company.exe"],"supported":true},)"
     R"({"id":"rs","name":"Resonite","steamId":"2519830","exe":["Resonite.exe"],"supported":false},)"
@@ -38,7 +38,7 @@ const std::string kLcProton = R"("first-run")";
 struct GameStateTest : ::testing::Test, test::SteamMachine {
     std::string lcFolder;
 
-    GameStateTest() : SteamMachine(kGames) {
+    GameStateTest() : SteamMachine(kStateGames) {
         test::writeAppManifest(steam, "1966720", "4", "Lethal Company");
         lcFolder = test::writeGameFolder(steam, "Lethal Company", {"Lethal Company.exe"});
         test::writeAppManifest(steam, "2519830", "4", "Resonite");

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 using test::CallSession;
 
-const char* kGames =
+const char* kHarnessGames =
     R"([{"id":"lc","name":"Lethal Company","steamId":"1966720","steamFolder":"Lethal Company",)"
     R"("exe":["Lethal Company.exe"],"supported":true},)"
     R"({"id":"rs","name":"Resonite","steamId":"2519830","exe":["Resonite.exe"],"supported":false},)"
@@ -36,7 +36,7 @@ struct HarnessTest : ::testing::Test {
 
     HarnessTest() {
         server.server().Get("/games.json", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(kGames, "application/json");
+            res.set_content(kHarnessGames, "application/json");
         });
         server.start();
         fs::create_directories(dir / "home");

@@ -14,17 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string fixture(const char* name) { return test::readText(test::fixture(name)); }
-
-// Replaces the first occurrence of `from`.
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    const auto at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
-}
-
-struct Case {
+struct SwitchCase {
     const char* name;
     std::optional<std::string> file;  // nullopt: no settings file
     bool reads;
@@ -34,12 +24,12 @@ struct Case {
 };
 
 TEST(LoaderSwitch, ReadsTheFirstLineAndRewritesOnlyTheValues) {
-    const std::string doorstop3 = fixture("doorstop_config.ini");
-    const std::string doorstop4 = fixture("doorstop_config.ini.doorstop4");
-    const Case cases[] = {
-        {"doorstop 3 sample", doorstop3, true, false, replaced(doorstop3, "enabled=true", "enabled=false"), ""},
+    const std::string doorstop3 = test::fixtureText("doorstop_config.ini");
+    const std::string doorstop4 = test::fixtureText("doorstop_config.ini.doorstop4");
+    const SwitchCase cases[] = {
+        {"doorstop 3 sample", doorstop3, true, false, test::replacedOnce(doorstop3, "enabled=true", "enabled=false"), ""},
         // "debug_enabled = false" only ends in the key and stays as it is.
-        {"doorstop 4 sample", doorstop4, true, false, replaced(doorstop4, "enabled = true", "enabled = false"), ""},
+        {"doorstop 4 sample", doorstop4, true, false, test::replacedOnce(doorstop4, "enabled = true", "enabled = false"), ""},
         {"several lines", "enabled=false\n[B]\n\tenabled = TRUE\n", false, true, "enabled=true\n[B]\n\tenabled = true\n", ""},
         {"capitals", "  ENABLED  =  TRUE ; keep\n", true, false, "  ENABLED  =  false ; keep\n", ""},
         {"CRLF", "[General]\r\nenabled=true\r\nx=1\r\n", true, false, "[General]\r\nenabled=false\r\nx=1\r\n", ""},

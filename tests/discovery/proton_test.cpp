@@ -28,19 +28,10 @@ using test::writeText;
 
 constexpr std::time_t kNow = 1765900000;  // 2025-12-16 15:46:40 UTC
 
-std::string fixture(const char* name) { return readText(test::fixture(name)); }
-
 std::string crlf(const std::string& text) {
     std::string out;
     for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
     return out;
-}
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    const size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
 }
 
 // The answer as the text it gives, "unchanged", or "error: " and the message.
@@ -55,8 +46,8 @@ const std::string kAppended = "\n[Software\\\\Wine\\\\DllOverrides] 1765900000\n
                               "\"winhttp\"=\"native,builtin\"\n";
 
 TEST(WinhttpOverride, AddsCorrectsOrKeepsTheValueAndNothingElse) {
-    const std::string longFile = fixture("user.reg");
-    const std::string longWanted = fixture("user.reg.winhttp");
+    const std::string longFile = test::fixtureText("user.reg");
+    const std::string longWanted = test::fixtureText("user.reg.winhttp");
     const std::string section = "[Software\\\\Wine\\\\DllOverrides] 1702688760\n#time=1da2f6c1e9f7b2c\n";
     const std::string desktop = "\n[Control Panel\\\\Desktop] 1702688752\n\"DragFullWindows\"=\"0\"\n";
     struct Case {
@@ -68,9 +59,9 @@ TEST(WinhttpOverride, AddsCorrectsOrKeepsTheValueAndNothingElse) {
         {"already right", longWanted, "unchanged"},
         {"already right, CRLF", crlf(longWanted), "unchanged"},
         {"section in other letter case, value written differently",
-         replaced(replaced(longFile, "[Software\\\\Wine\\\\DllOverrides]", "[software\\\\wine\\\\dlloverrides]"),
+         test::replacedOnce(test::replacedOnce(longFile, "[Software\\\\Wine\\\\DllOverrides]", "[software\\\\wine\\\\dlloverrides]"),
                   "\"msvcp140\"", "\"WinHTTP\"=\"builtin\"\n\"msvcp140\""),
-         replaced(replaced(longFile, "[Software\\\\Wine\\\\DllOverrides]", "[software\\\\wine\\\\dlloverrides]"),
+         test::replacedOnce(test::replacedOnce(longFile, "[Software\\\\Wine\\\\DllOverrides]", "[software\\\\wine\\\\dlloverrides]"),
                   "\"msvcp140\"", "\"WinHTTP\"=\"native,builtin\"\n\"msvcp140\"")},
         {"wrong value corrected in place", kHead + "\n" + section + "\"a\"=\"native\"\n\"winhttp\"=\"n,b\"\n" + desktop,
          kHead + "\n" + section + "\"a\"=\"native\"\n\"winhttp\"=\"native,builtin\"\n" + desktop},
@@ -115,7 +106,7 @@ private:
 
 // lc: a Windows game in Steam's main library; two: one in the second library;
 // native: a Linux build, no Proton.
-const char* kGames =
+const char* kProtonGames =
     R"([{"id":"lc","name":"Lethal Company","steamId":"1966720","steamFolder":"Lethal Company",)"
     R"("exe":["Lethal Company.exe"],"supported":true},)"
     R"({"id":"two","name":"Two","steamId":"1200","steamFolder":"Two","exe":["Two.EXE"],"supported":true},)"
@@ -125,7 +116,7 @@ struct ProtonTest : ::testing::Test, test::SteamMachine {
     std::string second = dir / "games/SteamLibrary";
     std::string lcFolder, twoFolder, nativeFolder;
 
-    ProtonTest() : SteamMachine(kGames) {
+    ProtonTest() : SteamMachine(kProtonGames) {
         writeText(steam + "/steamapps/libraryfolders.vdf", test::libraryFoldersVdf({steam, second}));
         test::writeAppManifest(steam, "1966720", "4", "Lethal Company");
         lcFolder = test::writeGameFolder(steam, "Lethal Company", {"Lethal Company.exe"});
@@ -151,8 +142,8 @@ struct ProtonTest : ::testing::Test, test::SteamMachine {
 
 // One user.reg in lc's prefix, seen through GameState and then Launch.
 TEST_F(ProtonTest, GameStateAndLaunchPutTheOverrideInPlaceWhenTheyMay) {
-    const std::string longFile = fixture("user.reg");
-    const std::string longWanted = fixture("user.reg.winhttp");
+    const std::string longFile = test::fixtureText("user.reg");
+    const std::string longWanted = test::fixtureText("user.reg.winhttp");
     const std::string headless = longFile.substr(longFile.find('\n') + 1);
     const std::string reg = userReg(steam, "1966720");
     const std::string cannot = "не удалось настроить Proton для модов: " + reg;

@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Case {
+struct RunningCase {
     List<std::string> exe;
     bool running;
 };
@@ -32,7 +32,7 @@ TEST(Running, MatchesWholeQuotedImageNamesEndingInExe) {
         "\"MYGAME.EXE\",\"77\",\"Console\",\"1\",\"1 K\"\n"
         "\"Игра.exe\",\"78\",\"Console\",\"1\",\"1 K\"\n"
         "\"steam\",\"79\",\"Console\",\"1\",\"1 K\"\n";
-    const Case cases[] = {
+    const RunningCase cases[] = {
         {{"Lethal Company.exe"}, true},
         {{"LETHAL COMPANY.EXE"}, true},
         {{"mygame.exe"}, true},
@@ -94,7 +94,7 @@ TEST(Running, SeesARealProcessByItsExecutableName) {
     std::string upper = name, lower = name;
     for (char& c : upper) c = static_cast<char>(toupper(c));
     for (char& c : lower) c = static_cast<char>(tolower(c));
-    const Case cases[] = {
+    const RunningCase cases[] = {
         {{upper + ".EXE"}, true},
         {{lower + ".exe"}, true},
         {{"Missing.exe", name + ".exe"}, true},

@@ -22,7 +22,7 @@ struct Report {
     std::chrono::steady_clock::time_point at;
 };
 
-std::vector<std::string> leftovers(const TempDir& temp) {
+std::vector<std::string> leftoverFiles(const TempDir& temp) {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(temp.path())) names.push_back(e.path().filename().string());
     return names;
@@ -96,7 +96,7 @@ TEST_F(DownloadTest, TwoDownloadsMakeTwoFiles) {
     auto second = get(repo.archiveUrl("Ns-A"));
     ASSERT_TRUE(first && second);
     EXPECT_NE(*first, *second);
-    EXPECT_EQ(leftovers(temp).size(), 2u);
+    EXPECT_EQ(leftoverFiles(temp).size(), 2u);
 }
 
 TEST_F(DownloadTest, FailuresLeaveNothingBehind) {
@@ -110,7 +110,7 @@ TEST_F(DownloadTest, FailuresLeaveNothingBehind) {
     auto missing = get(repo.archiveUrl("Ns-Gone"));
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().message(), "сервер ответил 404");
-    EXPECT_TRUE(leftovers(temp).empty());
+    EXPECT_TRUE(leftoverFiles(temp).empty());
 }
 
 TEST_F(DownloadTest, AMissingTempFolderFailsWithoutAFile) {
@@ -157,7 +157,7 @@ TEST_F(DownloadTest, ABrokenTransferIsResumedUpToThreeTimes) {
                 ASSERT_FALSE(path);
                 EXPECT_EQ(path.error().message(), "соединение с 127.0.0.1 оборвалось");
                 EXPECT_EQ(asked.size(), 4u);
-                EXPECT_TRUE(leftovers(temp).empty());
+                EXPECT_TRUE(leftoverFiles(temp).empty());
                 continue;
             }
             ASSERT_TRUE(path) << path.error().message();
@@ -225,7 +225,7 @@ TEST_F(DownloadTest, APartThatDoesNotFitIsNotRetried) {
     ASSERT_FALSE(path);
     EXPECT_EQ(path.error().message(), "файл скачался не полностью");
     EXPECT_EQ(served, 2);
-    EXPECT_TRUE(leftovers(temp).empty());
+    EXPECT_TRUE(leftoverFiles(temp).empty());
 }
 
 }  // namespace

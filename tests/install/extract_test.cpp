@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kPlugins = "BepInEx/plugins/Author-Widget";
+const std::string kExtractPlugins = "BepInEx/plugins/Author-Widget";
 
 class ExtractTest : public ::testing::Test {
 protected:
@@ -59,18 +59,18 @@ std::vector<ZipEntry> widgetArchive() {
 TEST_F(ExtractTest, TheWorkedExampleEntryByEntry) {
     auto pkg = extract(widgetArchive());
     ASSERT_TRUE(pkg) << pkg.error().message();
-    EXPECT_EQ(pkg->Files, (List<std::string>{kPlugins + "/docs/README.md", kPlugins + "/Widget.dll",
-                                             kPlugins + "/Widget/Extra.dll", "BepInEx/config/Widget.cfg",
+    EXPECT_EQ(pkg->Files, (List<std::string>{kExtractPlugins + "/docs/README.md", kExtractPlugins + "/Widget.dll",
+                                             kExtractPlugins + "/Widget/Extra.dll", "BepInEx/config/Widget.cfg",
                                              "BepInEx/monomod/Author-Widget/Widget.Hooks.mm.dll",
-                                             "BepInEx/monomod/Author-Widget/X.mm.dll", kPlugins + "/lib/Dep.dll",
-                                             "BepInEx/patchers/Author-Widget/P.dll", kPlugins + "/LICENSE"}));
+                                             "BepInEx/monomod/Author-Widget/X.mm.dll", kExtractPlugins + "/lib/Dep.dll",
+                                             "BepInEx/patchers/Author-Widget/P.dll", kExtractPlugins + "/LICENSE"}));
     EXPECT_EQ(pkg->Dirs, (List<std::string>{"BepInEx/monomod/Author-Widget", "BepInEx/patchers/Author-Widget",
-                                            kPlugins}));
-    EXPECT_EQ(file(kPlugins + "/docs/README.md"), "docs");
-    EXPECT_EQ(file(kPlugins + "/Widget/Extra.dll"), "extra");
-    EXPECT_EQ(file(kPlugins + "/lib/Dep.dll"), "dep");
+                                            kExtractPlugins}));
+    EXPECT_EQ(file(kExtractPlugins + "/docs/README.md"), "docs");
+    EXPECT_EQ(file(kExtractPlugins + "/Widget/Extra.dll"), "extra");
+    EXPECT_EQ(file(kExtractPlugins + "/lib/Dep.dll"), "dep");
     EXPECT_EQ(file("BepInEx/config/Widget.cfg"), "config one");
-    EXPECT_FALSE(exists("manifest.json") || exists(kPlugins + "/manifest.json") || exists(kPlugins + "/README.md"));
+    EXPECT_FALSE(exists("manifest.json") || exists(kExtractPlugins + "/manifest.json") || exists(kExtractPlugins + "/README.md"));
     EXPECT_EQ(pkg->Version, "");
     EXPECT_NE(pkg->Installed, Timestamp{});
 }
@@ -107,7 +107,7 @@ TEST_F(ExtractTest, AnEntryClimbingOutOfItsFolderStopsTheExtraction) {
     // A detour that stays inside the package's folder is no climb.
     auto pkg = extract({{"x/../plugins/y.dll", "y"}});
     ASSERT_TRUE(pkg) << pkg.error().message();
-    EXPECT_EQ(pkg->Files, (List<std::string>{kPlugins + "/y.dll"}));
+    EXPECT_EQ(pkg->Files, (List<std::string>{kExtractPlugins + "/y.dll"}));
 }
 
 // Found by fuzzing: an empty package name made the whole plugins folder the
@@ -125,8 +125,8 @@ TEST_F(ExtractTest, SameTargetTwice) {
     auto pkg = extract({{"plugins/x.dll", "one"}, {"BepInEx/plugins/x.dll", "two"}, {"config/a.cfg", "one"},
                         {"a.cfg", "two"}});
     ASSERT_TRUE(pkg) << pkg.error().message();
-    EXPECT_EQ(pkg->Files, (List<std::string>{kPlugins + "/x.dll", kPlugins + "/x.dll", "BepInEx/config/a.cfg"}));
-    EXPECT_EQ(file(kPlugins + "/x.dll"), "two");
+    EXPECT_EQ(pkg->Files, (List<std::string>{kExtractPlugins + "/x.dll", kExtractPlugins + "/x.dll", "BepInEx/config/a.cfg"}));
+    EXPECT_EQ(file(kExtractPlugins + "/x.dll"), "two");
     EXPECT_EQ(file("BepInEx/config/a.cfg"), "one");
 }
 
@@ -262,7 +262,7 @@ TEST_F(ExtractTest, AChecksumMismatchIsADamagedArchive) {
     writeText(temp / "bad.zip", bytes);
     auto pkg = extractFile(temp / "bad.zip");
     ASSERT_FALSE(pkg);
-    EXPECT_EQ(pkg.error().message(), "архив повреждён: " + kPlugins + "/a.dll: не совпадает контрольная сумма");
+    EXPECT_EQ(pkg.error().message(), "архив повреждён: " + kExtractPlugins + "/a.dll: не совпадает контрольная сумма");
 }
 
 // Declares one byte more, or one less, than the deflated data holds, in
@@ -283,16 +283,16 @@ TEST_F(ExtractTest, ALengthMismatchIsADamagedArchive) {
         writeText(temp / "bad.zip", bytes);
         auto pkg = extractFile(temp / "bad.zip");
         ASSERT_FALSE(pkg) << delta;
-        EXPECT_TRUE(pkg.error().message().starts_with("архив повреждён: " + kPlugins + "/a.dll: "))
+        EXPECT_TRUE(pkg.error().message().starts_with("архив повреждён: " + kExtractPlugins + "/a.dll: "))
             << pkg.error().message();
     }
 }
 
 TEST_F(ExtractTest, ADestinationThatCannotBeWrittenNamesTheTarget) {
-    fs::create_directories(folder + "/" + kPlugins + "/a.dll");
+    fs::create_directories(folder + "/" + kExtractPlugins + "/a.dll");
     auto pkg = extract({{"plugins/a.dll", "x"}});
     ASSERT_FALSE(pkg);
-    EXPECT_TRUE(pkg.error().message().starts_with("не удалось записать " + kPlugins + "/a.dll: "));
+    EXPECT_TRUE(pkg.error().message().starts_with("не удалось записать " + kExtractPlugins + "/a.dll: "));
     EXPECT_TRUE(pkg.error().message().ends_with(" (закройте игру и попробуйте ещё раз)"));
     ASSERT_NE(pkg.error().cause(), nullptr);
 }

@@ -32,7 +32,7 @@ HttpClient quick() {
 
 std::string fileUrl(int port) { return "http://127.0.0.1:" + std::to_string(port) + "/files/a.zip"; }
 
-size_t leftovers(const TempDir& temp) {
+size_t leftoverCount(const TempDir& temp) {
     return static_cast<size_t>(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()));
 }
 
@@ -82,7 +82,7 @@ TEST(ResumedDownload, CarriesIfRangeAndNeverSplicesAnotherVersion) {
         }
         for (size_t i = 1; i < received.size(); ++i) EXPECT_GE(received[i], received[i - 1]);
         fs::remove(*path);
-        EXPECT_EQ(leftovers(temp), 0u);
+        EXPECT_EQ(leftoverCount(temp), 0u);
     }
 }
 
@@ -158,7 +158,7 @@ TEST(CdnFailover, WhenEveryCdnFailsTheFailureSaysSoAndNothingStays) {
     ASSERT_FALSE(path);
     EXPECT_TRUE(path.error().unreachable);
     EXPECT_EQ(failing.asked().size(), 2u);  // two rounds
-    EXPECT_EQ(leftovers(temp), 0u);
+    EXPECT_EQ(leftoverCount(temp), 0u);
 
     // A missing file is no outage: it ends at once.
     TestCdn missing(bytes(10, 7), CdnFault::None);

@@ -58,7 +58,7 @@ const std::map<std::string, std::string> kOldC = {
 
 // Every file under a game folder with its bytes, by path relative to it;
 // the manifest goes by comparableManifest.
-std::map<std::string, std::string> snapshot(const fs::path& root) {
+std::map<std::string, std::string> treeSnapshot(const fs::path& root) {
     std::map<std::string, std::string> out;
     for (const auto& e : fs::recursive_directory_iterator(root)) {
         const std::string rel = fs::relative(e.path(), root).generic_string();
@@ -242,7 +242,7 @@ TEST_F(KillTest, AnInstallKilledAnywhereLeavesWhatTheNextInstallFinishes) {
     slow(true);
     const std::vector<Mark> marks = timeline(reference, took);
     ASSERT_FALSE(marks.empty());
-    const auto expectedFiles = snapshot(reference.game());
+    const auto expectedFiles = treeSnapshot(reference.game());
     const std::string expectedManifest = comparableManifest(reference.game());
     ASSERT_EQ(loadManifest(reference.game().string()).Packages.size(), 6u);
 
@@ -316,7 +316,7 @@ TEST_F(KillTest, AnInstallKilledAnywhereLeavesWhatTheNextInstallFinishes) {
                 listed.insert(file);
                 EXPECT_TRUE(fs::exists(w.game() / file)) << name << ": " << file;
             }
-        for (const auto& [file, text] : snapshot(w.game())) {
+        for (const auto& [file, text] : treeSnapshot(w.game())) {
             if (file == "Game.exe" || keptOnRemoval(file) || file == "doorstop_config.ini") continue;
             EXPECT_TRUE(listed.contains(file)) << "not recorded: " << file;
         }
@@ -324,7 +324,7 @@ TEST_F(KillTest, AnInstallKilledAnywhereLeavesWhatTheNextInstallFinishes) {
         // Then the same session finishes the install.
         EXPECT_NE(session->call("Install", R"(["g","Ns-Top"])").find(R"("result":[)"), std::string::npos);
         EXPECT_EQ(session->finish(), 0);
-        EXPECT_EQ(snapshot(w.game()), expectedFiles);
+        EXPECT_EQ(treeSnapshot(w.game()), expectedFiles);
         EXPECT_EQ(comparableManifest(w.game()), expectedManifest);
         EXPECT_TRUE(fs::is_empty(w.tmp()));
         EXPECT_EQ(temporaries(w.game()), std::vector<std::string>{});

@@ -22,38 +22,38 @@ void expectPlacements(const Game& game, const std::vector<Case>& cases) {
     }
 }
 
-const std::string kPlugins = "BepInEx/plugins/Author-Widget";
+const std::string kPlacedPlugins = "BepInEx/plugins/Author-Widget";
 const std::string kMonomod = "BepInEx/monomod/Author-Widget";
 
 TEST(PlaceFile, TheWorkedExample) {
     expectPlacements(widgetGame(), {
-        {"docs/README.md", kPlugins + "/docs/README.md", kPlugins, false},
-        {"plugins/Widget.dll", kPlugins + "/Widget.dll", kPlugins, false},
-        {"BepInEx/plugins/Widget/Extra.dll", kPlugins + "/Widget/Extra.dll", kPlugins, false},
+        {"docs/README.md", kPlacedPlugins + "/docs/README.md", kPlacedPlugins, false},
+        {"plugins/Widget.dll", kPlacedPlugins + "/Widget.dll", kPlacedPlugins, false},
+        {"BepInEx/plugins/Widget/Extra.dll", kPlacedPlugins + "/Widget/Extra.dll", kPlacedPlugins, false},
         {"config/Widget.cfg", "BepInEx/config/Widget.cfg", "", true},
         {"Widget.cfg", "BepInEx/config/Widget.cfg", "", true},
         {"Widget.Hooks.mm.dll", kMonomod + "/Widget.Hooks.mm.dll", kMonomod, false},
         {"extra/Hooks/X.mm.dll", kMonomod + "/X.mm.dll", kMonomod, false},
-        {"lib/Dep.dll", kPlugins + "/lib/Dep.dll", kPlugins, false},
+        {"lib/Dep.dll", kPlacedPlugins + "/lib/Dep.dll", kPlacedPlugins, false},
         {"patchers/P.dll", "BepInEx/patchers/Author-Widget/P.dll", "BepInEx/patchers/Author-Widget", false},
-        {"LICENSE", kPlugins + "/LICENSE", kPlugins, false},
-        {"../../../../outside.dll", "../outside.dll", kPlugins, false},
+        {"LICENSE", kPlacedPlugins + "/LICENSE", kPlacedPlugins, false},
+        {"../../../../outside.dll", "../outside.dll", kPlacedPlugins, false},
     });
 }
 
 TEST(PlaceFile, EdgeCasesOfTheRules) {
     expectPlacements(widgetGame(), {
         // A single part never matches by route, even named like one.
-        {"patchers", kPlugins + "/patchers", kPlugins, false},
+        {"patchers", kPlacedPlugins + "/patchers", kPlacedPlugins, false},
         // "BepInEx" alone is a file; BepInEx/X.dll is placed as X.dll.
-        {"BepInEx", kPlugins + "/BepInEx", kPlugins, false},
-        {"bepinex/X.dll", kPlugins + "/X.dll", kPlugins, false},
+        {"BepInEx", kPlacedPlugins + "/BepInEx", kPlacedPlugins, false},
+        {"bepinex/X.dll", kPlacedPlugins + "/X.dll", kPlacedPlugins, false},
         // Route names and extensions ignore letter case.
-        {"PLUGINS/A.DLL", kPlugins + "/A.DLL", kPlugins, false},
-        {"/plugins/a.dll/", kPlugins + "/a.dll", kPlugins, false},
+        {"PLUGINS/A.DLL", kPlacedPlugins + "/A.DLL", kPlacedPlugins, false},
+        {"/plugins/a.dll/", kPlacedPlugins + "/a.dll", kPlacedPlugins, false},
         // Climbing out of the package folder but not out of the game.
-        {"plugins/../../x.dll", "BepInEx/x.dll", kPlugins, false},
-        {"plugins/../../../x.dll", "x.dll", kPlugins, false},
+        {"plugins/../../x.dll", "BepInEx/x.dll", kPlacedPlugins, false},
+        {"plugins/../../../x.dll", "x.dll", kPlacedPlugins, false},
     });
 }
 
@@ -79,18 +79,18 @@ TEST(PlaceFile, ARouteFolderCountsAtAnyDepth) {
     expectPlacements(widgetGame(), {
         {"SomeFolder/patchers/X.dll", "BepInEx/patchers/Author-Widget/X.dll", "BepInEx/patchers/Author-Widget", false},
         {"SomeFolder/config/x.cfg", "BepInEx/config/x.cfg", "", true},
-        {"Wrap/BepInEx/plugins/Sub/a.dll", kPlugins + "/Sub/a.dll", kPlugins, false},
+        {"Wrap/BepInEx/plugins/Sub/a.dll", kPlacedPlugins + "/Sub/a.dll", kPlacedPlugins, false},
         {"a/b/monomod/c/X.mm.dll", kMonomod + "/c/X.mm.dll", kMonomod, false},
         // The outermost wins; the file's own name is no folder.
-        {"plugins/x/config/y.cfg", kPlugins + "/x/config/y.cfg", kPlugins, false},
-        {"Wrap/config", kPlugins + "/Wrap/config", kPlugins, false},
+        {"plugins/x/config/y.cfg", kPlacedPlugins + "/x/config/y.cfg", kPlacedPlugins, false},
+        {"Wrap/config", kPlacedPlugins + "/Wrap/config", kPlacedPlugins, false},
     });
 }
 
 TEST(PlaceFile, WithoutRulesEverythingGoesToTheFallback) {
     expectPlacements(Game{}, {
-        {"a/b/c.dll", kPlugins + "/a/b/c.dll", kPlugins, false},
-        {"BepInEx/config/x.cfg", kPlugins + "/config/x.cfg", kPlugins, false},
+        {"a/b/c.dll", kPlacedPlugins + "/a/b/c.dll", kPlacedPlugins, false},
+        {"BepInEx/config/x.cfg", kPlacedPlugins + "/config/x.cfg", kPlacedPlugins, false},
     });
 }
 

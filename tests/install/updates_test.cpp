@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Every file under a folder with its bytes and modification time.
-std::map<std::string, std::pair<std::string, fs::file_time_type>> snapshot(const std::string& root) {
+std::map<std::string, std::pair<std::string, fs::file_time_type>> filesWithTimes(const std::string& root) {
     std::map<std::string, std::pair<std::string, fs::file_time_type>> files;
     for (const auto& e : fs::recursive_directory_iterator(root)) {
         const std::string path = e.path().string();
@@ -75,7 +75,7 @@ TEST_F(UpdatesTest, ListsPackagesWhoseLatestVersionDiffersByteForByte) {
                  "Ns-Gone":{"version":"1.0.0","explicit":true},
                  "Ns-NoRelease":{"version":"1.0.0"},
                  "NoNamespace":{"version":"1.0.0"})");
-    const auto before = snapshot(temp.path());
+    const auto before = filesWithTimes(temp.path());
 
     EXPECT_EQ(encoded(app.Updates("g")),
               R"([{"name":"Ns-Lib","installed":"3.0.0","latest":"3.1.0","explicit":false},)"
@@ -91,7 +91,7 @@ TEST_F(UpdatesTest, ListsPackagesWhoseLatestVersionDiffersByteForByte) {
                          "/api/experimental/package/Ns/Lib/", "/api/experimental/package/Ns/Newer/",
                          "/api/experimental/package/Ns/NoRelease/", "/api/experimental/package/Ns/Older/",
                          "/api/experimental/package/Ns/Spelled/"}));
-    EXPECT_EQ(snapshot(temp.path()), before);
+    EXPECT_EQ(filesWithTimes(temp.path()), before);
     EXPECT_TRUE(shell.events.empty());
 }
 
@@ -106,7 +106,7 @@ TEST_F(UpdatesTest, NothingInstalledOrNoFolderAnswersAnEmptyList) {
 TEST_F(UpdatesTest, AFailureOfTheRepositoryIsAnErrorAndWritesNothing) {
     publish("A", "2.0.0");
     installed(R"("Ns-A":{"version":"1.0.0"})");
-    const auto before = snapshot(temp.path());
+    const auto before = filesWithTimes(temp.path());
 
     {
         LoopbackServer gone;
@@ -118,7 +118,7 @@ TEST_F(UpdatesTest, AFailureOfTheRepositoryIsAnErrorAndWritesNothing) {
     machine.environment.vars["DRAVNA_REPO"] = repo.origin();
     repo.rawRecord("Ns-A", "<html>Bad Gateway</html>");
     EXPECT_FALSE(app.Updates("g"));
-    EXPECT_EQ(snapshot(temp.path()), before);
+    EXPECT_EQ(filesWithTimes(temp.path()), before);
 }
 
 TEST_F(UpdatesTest, OneFailureAmongManyStopsTheRestPromptly) {

@@ -75,7 +75,16 @@ void setWriteTime(const fs::path& path, fs::file_time_type time) {
 
 std::string fixture(const std::string& name) { return std::string(DRAVNA_FIXTURES) + "/" + name; }
 
+std::string fixtureText(const std::string& name) { return readText(fixture(name)); }
+
 std::string callProgram() { return DRAVNA_CALL; }
+
+std::string replacedOnce(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
 
 std::vector<std::string> filesUnder(const fs::path& root) {
     std::vector<std::string> out;

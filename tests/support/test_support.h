@@ -54,7 +54,10 @@ std::string readText(const std::string& path);
 // in every test file: their absolute paths would make each checkout's
 // compile commands differ, and no cached compile would serve another one.
 std::string fixture(const std::string& name);
+std::string fixtureText(const std::string& name);  // the fixture file's bytes
 std::string callProgram();
+// text with the first `from` replaced; a `from` that is not there fails the test.
+std::string replacedOnce(std::string text, const std::string& from, const std::string& to);
 // Every entry under a folder, by path relative to it, sorted.
 std::vector<std::string> filesUnder(const std::filesystem::path& root);
 // A file's or folder's modification time, on Windows too.

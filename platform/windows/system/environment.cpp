@@ -14,11 +14,6 @@ struct EnvironmentBlock {
     }
 };
 
-bool sameName(std::wstring_view a, std::wstring_view b) {
-    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
-           CSTR_EQUAL;
-}
-
 }  // namespace
 
 // Windows matches variable names without regard to letter case; the block is

@@ -62,11 +62,6 @@ std::wstring findProgram(const std::string& program, const WindowsEnvironment& e
     return {};
 }
 
-bool sameName(std::wstring_view a, std::wstring_view b) {
-    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
-           CSTR_EQUAL;
-}
-
 std::wstring_view entryName(std::wstring_view entry) { return entry.substr(0, entry.find(L'=', 1)); }
 
 // The inherited variables with `extra` put in (replacing same-named ones),

@@ -22,4 +22,9 @@ std::string utf8Text(std::wstring_view wide) {
     return out;
 }
 
+bool sameName(std::wstring_view a, std::wstring_view b) {
+    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+
 }  // namespace dravna

@@ -15,6 +15,8 @@ namespace dravna {
 
 std::wstring wideText(std::string_view utf8);
 std::string utf8Text(std::wstring_view wide);
+// Names as Windows compares them (variables, files): ordinal, any letter case.
+bool sameName(std::wstring_view a, std::wstring_view b);
 
 // One argument quoted so that the usual Windows parsing (CommandLineToArgvW
 // and the C runtime) gives it back unchanged.

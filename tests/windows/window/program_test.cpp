@@ -19,7 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::seconds;
 
-const std::wstring kUserClients = L"Software\\Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
 const std::wstring kUserClientState =
     L"Software\\Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
 
@@ -157,7 +156,7 @@ TEST_F(ProgramTest, AFailedStartShowsItsReasonAndTheLogAndEndsWithAnError) {
         if (c.library)
             fs::copy_file(test::builtProgram(DRAVNA_FAKE_RUNTIME),
                           runtimeFolder / "EBWebView" / "x64" / "EmbeddedBrowserWebView.dll");
-        test::ScopedRegistryValue version(HKEY_CURRENT_USER, kUserClients, L"pv", L"131.0.2903.146");
+        test::ScopedRegistryValue version(HKEY_CURRENT_USER, test::kUserClients, L"pv", L"131.0.2903.146");
         test::ScopedRegistryValue folder(HKEY_CURRENT_USER, kUserClientState, L"EBWebView", runtimeFolder.native());
         test::ScopedVariable appData(L"AppData", fsPath(here.path()).native());
         std::optional<test::ScopedVariable> denied;
@@ -184,7 +183,7 @@ TEST_F(ProgramTest, WithTheFakeRuntimeStartsItsShellAnswersACallAndTakesOverASec
     fs::create_directories(runtimeFolder / "EBWebView" / "x64");
     fs::copy_file(test::builtProgram(DRAVNA_FAKE_RUNTIME),
                   runtimeFolder / "EBWebView" / "x64" / "EmbeddedBrowserWebView.dll");
-    test::ScopedRegistryValue version(HKEY_CURRENT_USER, kUserClients, L"pv", L"131.0.2903.146");
+    test::ScopedRegistryValue version(HKEY_CURRENT_USER, test::kUserClients, L"pv", L"131.0.2903.146");
     test::ScopedRegistryValue folder(HKEY_CURRENT_USER, kUserClientState, L"EBWebView", runtimeFolder.native());
     const std::string record = dir / "record.txt";
     test::ScopedVariable recordVariable(L"DRAVNA_FAKE_RUNTIME_RECORD", fsPath(record).native());

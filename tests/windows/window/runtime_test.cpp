@@ -20,7 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::wstring kClients = L"SOFTWARE\\WOW6432Node\\Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
-const std::wstring kUserClients = L"Software\\Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
 const std::wstring kClientState =
     L"SOFTWARE\\WOW6432Node\\Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
 
@@ -64,18 +63,18 @@ TEST_F(RuntimeRegistry, AcceptsTheMinimumAndNewerAndAsksForTheRest) {
         EXPECT_EQ(runtimeState(registry), state) << utf8Text(version) << " machine-wide";
     }
     for (const auto& [version, state] : cases) {
-        test::ScopedRegistryValue user(HKEY_CURRENT_USER, kUserClients, L"pv", version);
+        test::ScopedRegistryValue user(HKEY_CURRENT_USER, test::kUserClients, L"pv", version);
         EXPECT_EQ(runtimeState(registry), state) << utf8Text(version) << " for the user";
     }
     // The machine's install counts first; a blank one leaves the user's.
     {
         test::ScopedRegistryValue machine(HKEY_LOCAL_MACHINE, kClients, L"pv", L"93.0.961.52");
-        test::ScopedRegistryValue user(HKEY_CURRENT_USER, kUserClients, L"pv", L"120.0.0.1");
+        test::ScopedRegistryValue user(HKEY_CURRENT_USER, test::kUserClients, L"pv", L"120.0.0.1");
         EXPECT_EQ(runtimeState(registry), RuntimeState::TooOld);
     }
     {
         test::ScopedRegistryValue machine(HKEY_LOCAL_MACHINE, kClients, L"pv", L"0.0.0.0");
-        test::ScopedRegistryValue user(HKEY_CURRENT_USER, kUserClients, L"pv", L"120.0.0.1");
+        test::ScopedRegistryValue user(HKEY_CURRENT_USER, test::kUserClients, L"pv", L"120.0.0.1");
         EXPECT_EQ(runtimeState(registry), RuntimeState::Ready);
     }
 }

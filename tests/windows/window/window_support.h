@@ -9,6 +9,10 @@
 
 namespace dravna::test {
 
+// The stable runtime's version key of the current user (EdgeUpdate's client id).
+inline const std::wstring kUserClients =
+    L"Software\\Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+
 // Runs xdotool (a Linux program; Wine starts it natively) with these
 // arguments, steps separated by a short pause. Wine hands no process back,
 // so callers wait for the effect instead.
