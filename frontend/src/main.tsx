@@ -64,16 +64,19 @@ const refresh = () => {
   void report.poll();
 };
 const timer = window.setInterval(refresh, REFRESH_MS);
-// Back in the window: a release published meanwhile is looked for too. Only
-// a return counts: a new window's first focus comes with its first answers.
+// Back in the window: the games and a release published meanwhile are looked
+// for again. Only a return counts: a new window's first focus (the window
+// manager may send several) comes with its first answers, and a refresh then
+// would only run the start's calls again beside them.
 let away = false;
 const blurred = () => {
   away = true;
 };
 const focused = () => {
-  refresh();
-  if (away) actions.onFocus();
+  if (!away) return;
   away = false;
+  refresh();
+  actions.onFocus();
 };
 window.addEventListener('blur', blurred);
 window.addEventListener('focus', focused);

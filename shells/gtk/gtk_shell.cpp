@@ -188,8 +188,10 @@ WebKitWebView* GtkShell::makeWebView() {
     // Ephemeral: the page keeps nothing between runs, so WebKit writes no
     // caches or storage to disk either.
     WebKitWebContext* context = webkit_web_context_new_ephemeral();
-    // One local page from memory: WebKit's page and resource caches serve no one.
-    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    // One local page from memory, but its preloaded fonts must stay in the
+    // memory cache until the style asks for them: the document viewer's model
+    // keeps nothing unused and so fetched each preloaded font twice.
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
     registerPageScheme(context);
     const bool automation = automationRequested();
     if (automation) {

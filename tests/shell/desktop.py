@@ -246,11 +246,12 @@ def process_tree(pid):
     return tree
 
 
-def memory_kib(pid):
-    """(RSS, PSS) in KiB summed over the process tree; PSS shares the pages
-    that WebKit's processes have in common instead of counting them twice."""
+def memory_kib(pid, tree=True):
+    """(RSS, PSS) in KiB summed over the process tree (or of pid alone); PSS
+    shares the pages that WebKit's processes have in common instead of
+    counting them twice."""
     rss = pss = 0
-    for p in process_tree(pid):
+    for p in process_tree(pid) if tree else [pid]:
         try:
             with open(f"/proc/{p}/smaps_rollup") as f:
                 for line in f:

@@ -641,18 +641,21 @@ for (const size of [{ width: 1280, height: 820 }, { width: 960, height: 600 }]) 
   const upd = { size, options: { offer: false, stepMs: 120 } };
   await check(`${tag}: only a return to the window looks for updates again`, upd, async ({ page: p }) => {
     await p.locator('.card').first().waitFor();
-    const asked = async () => (await calls(p)).filter((c) => c.method === 'Updates').length;
+    const asked = async (method = 'Updates') => (await calls(p)).filter((c) => c.method === method).length;
     await p.waitForFunction(() => window.__dravnaMock.calls.some((c) => c.method === 'Updates'));
     const before = await asked();
+    const foundBefore = await asked('FoundGames');
     // A focus with no leave before it is the window's first, not a return.
     await p.evaluate(() => window.dispatchEvent(new Event('focus')));
     await p.waitForTimeout(300);
     assert((await asked()) === before, 'a first focus asks nothing');
+    assert((await asked('FoundGames')) === foundBefore, 'a first focus runs the start-up calls again');
     await p.evaluate(() => {
       window.dispatchEvent(new Event('blur'));
       window.dispatchEvent(new Event('focus'));
     });
     await p.waitForFunction((n) => window.__dravnaMock.calls.filter((c) => c.method === 'Updates').length === n + 1, before);
+    assert((await asked('FoundGames')) > foundBefore, 'a return does not look for the games again');
   });
   await check(`${tag}: update marks on cards, in the details panel and on the installed tab`, upd, async ({ page: p }) => {
     const more = p.locator('.card', { hasText: 'MoreCompany' });
