@@ -383,7 +383,8 @@ void WebViewShell::offerReload(bool exited) {
 // The runtime's browser process ended: the web view is made again once, a
 // second time it is the crash.
 void WebViewShell::browserDied() {
-    if (!revealed()) return failStart(Error::msg("не удалось запустить веб-движок"));
+    // Before the first paint this is a failed start (engineDied says so).
+    if (!revealed()) return engineDied();
     if (std::exchange(restarted_, true)) return engineDied();
     logLine("browser process exited: the web view is made again");
     if (controller_) checked(controller_->Close(), "Close");
@@ -492,7 +493,7 @@ void WebViewShell::processFailed(ICoreWebView2ProcessFailedEventArgs* args) {
         case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED:
         case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE: {
             const bool exited = kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED;
-            if (!revealed() && exited) return failStart(Error::msg("не удалось запустить веб-движок"));
+            if (!revealed() && exited) return engineDied();
             onWindowThread([this, exited] { offerReload(exited); });
             return;
         }
