@@ -154,7 +154,11 @@ TEST_F(BadServerTest, EachGivesARussianErrorInTimeAndLeavesNothingBehind) {
         Misbehaviour how;
         Target target;
         std::string error;  // the whole message, or its start when it ends in "…"
-        milliseconds limit = kLimit;
+        // Only silence is ended by the clock; every other row must end on
+        // what the server sent, and a slow machine (Wine, the sanitizers, a
+        // loaded CPU) spends more than the short limit on a redirect chain or
+        // the retries alone.
+        milliseconds limit = kRoomy;
         std::chrono::seconds stall = kStall;
     };
     const std::string late = "сервер 127.0.0.1 не ответил вовремя";
@@ -163,17 +167,15 @@ TEST_F(BadServerTest, EachGivesARussianErrorInTimeAndLeavesNothingBehind) {
     const std::string noService = "нет связи с dravna.ru: ";
     const std::string broken = "не удалось скачать Mod: ";
     const std::vector<Case> cases = {
-        {Misbehaviour::Silence, Target::Catalogue, noService + late},
-        {Misbehaviour::Silence, Target::Record, "пакет Ns-Mod: " + late},
-        {Misbehaviour::Silence, Target::Archive, broken + late},
+        {Misbehaviour::Silence, Target::Catalogue, noService + late, kLimit},
+        {Misbehaviour::Silence, Target::Record, "пакет Ns-Mod: " + late, kLimit},
+        {Misbehaviour::Silence, Target::Archive, broken + late, kLimit},
         {Misbehaviour::Longer, Target::Catalogue, noService + "неверный JSON…"},
         {Misbehaviour::Longer, Target::Record, "пакет Ns-Mod: неверный JSON…"},
         {Misbehaviour::Longer, Target::Archive, "архив повреждён: …"},
-        // The drop, not the clock, must end these: a slow machine (Wine, the
-        // sanitizers) spends more than the short limit on the retries alone.
-        {Misbehaviour::Shorter, Target::Catalogue, noService + dropped, kRoomy},
-        {Misbehaviour::Shorter, Target::Record, "пакет Ns-Mod: " + dropped, kRoomy},
-        {Misbehaviour::Shorter, Target::Archive, broken + dropped, kRoomy},
+        {Misbehaviour::Shorter, Target::Catalogue, noService + dropped},
+        {Misbehaviour::Shorter, Target::Record, "пакет Ns-Mod: " + dropped},
+        {Misbehaviour::Shorter, Target::Archive, broken + dropped},
         {Misbehaviour::RedirectLoop, Target::Catalogue, noService + loop},
         {Misbehaviour::RedirectLoop, Target::Record, "пакет Ns-Mod: " + loop},
         {Misbehaviour::RedirectLoop, Target::Archive, broken + loop},
