@@ -176,12 +176,14 @@ void GtkShell::open(GtkApplication* application) {
                      }),
                      this);
 
+    // Before the web view: making it and starting its processes takes the
+    // window thread a while, and the page's first calls run meanwhile.
+    startApp();
+
     view_ = makeWebView();
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     gtk_widget_show(GTK_WIDGET(view_));
     webkit_web_view_load_uri(view_, std::string(kPageStart).c_str());
-
-    startApp();
 }
 
 WebKitWebView* GtkShell::makeWebView() {

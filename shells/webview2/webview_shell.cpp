@@ -216,6 +216,8 @@ Result<void> WebViewShell::open(const ShellSetup& setup) {
         SetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", color);
     }
     setup_ = setup;
+    // The page's first calls run while the runtime starts its processes.
+    startApp();
     // From here on a failure ends the run through the message loop.
     createEnvironment();
     return {};
@@ -253,9 +255,6 @@ void WebViewShell::controllerCreated(HRESULT result, ICoreWebView2Controller* co
     if (!controller || !window_) return failStart(Error::msg("WebView2 не создал веб-представление"));
     controller_ = ComPtr<ICoreWebView2Controller>::borrow(controller);
     if (auto ok = setUpWebView(); !ok) return failStart(ok.error());
-    // A web view made again after its browser process died serves the same App.
-    if (std::exchange(appStarted_, true)) return;
-    startApp();
 }
 
 Result<void> WebViewShell::setUpWebView() {

@@ -95,7 +95,6 @@ private:
     // Even the minimum size does not fit the work area.
     bool startMaximised_ = false;
     bool navigated_ = false;
-    bool appStarted_ = false;
     bool restarted_ = false;  // the browser process was started again once
     bool offeringReload_ = false;
     ShellSetup setup_;
