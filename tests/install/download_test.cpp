@@ -48,17 +48,23 @@ protected:
     const std::string archive = std::string(300000, 'z') + "end";
 };
 
+// Told at most once per 120 ms while data flows, and the final count always:
+// a quick transfer is told once. Counted against the transfer's own time,
+// since a busy machine (Wine on a loaded CPU) stretches 300 KB past 120 ms.
 TEST_F(DownloadTest, AFastTransferReportsOnceWithTheFinalCount) {
     repo.add({"Ns", "A", "1.0.0", {}, archive});
+    const auto began = std::chrono::steady_clock::now();
     auto path = get(repo.archiveUrl("Ns-A"));
+    const auto took = std::chrono::steady_clock::now() - began;
     ASSERT_TRUE(path) << path.error().message();
     EXPECT_EQ(fs::path(*path).parent_path(), fs::path(temp.path()));
     const std::string name = fs::path(*path).filename().string();
     EXPECT_TRUE(name.starts_with("dravna-") && name.ends_with(".zip")) << name;
     EXPECT_EQ(readText(*path), archive);
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].received, int64_t(archive.size()));
-    EXPECT_EQ(reports[0].declared, int64_t(archive.size()));
+    ASSERT_FALSE(reports.empty());
+    EXPECT_LE(reports.size(), 1 + size_t(took / std::chrono::milliseconds(120)));
+    EXPECT_EQ(reports.back().received, int64_t(archive.size()));
+    EXPECT_EQ(reports.back().declared, int64_t(archive.size()));
 }
 
 TEST_F(DownloadTest, WithoutADeclaredLengthEveryReportCarriesMinusOne) {
