@@ -63,12 +63,15 @@ def wait_for(what, condition, timeout):
 
 
 class Display:
-    """Xvfb on a free display number (Xvfb picks it and reports it)."""
+    """Xvfb on a free display number (Xvfb picks it and reports it). Without
+    -noreset the server resets whenever its last client leaves and drops a
+    client that connects meanwhile: a screenshot taken while the program
+    starts failed with "unable to open X server"."""
 
     def __init__(self, width=1280, height=820):
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,),
             stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL,
