@@ -402,6 +402,8 @@ class RoadOfOneInstall(unittest.TestCase):
         name = stranger["pkg"].split("-", 1)[1]
         self.wait("the plain card", lambda: self.find(".card.plain", name))
         self.shot("10c-plain-card")
+        # The error message of the install lies over the card's button until it goes, as for a player.
+        self.wait("the message gone", lambda: not self.find(".toast.msg"))
         self.click(".card.plain button", "Удалить")
         self.wait_toast(f"{name} удалён")
         self.wait("the stranger removed", lambda: stranger["pkg"] not in self.manifest(gid))
